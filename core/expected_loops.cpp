@@ -1,0 +1,1 @@
+#include "core/expected_loops.h"

@@ -1,0 +1,27 @@
+// The expected number of closed loops when the 2n ends of n strings are tied
+// in random pairs: E(n) = 1 + 1/3 + ... + 1/(2n - 1), summed in 80-bit
+// arithmetic with every partial sum narrowed to a six-byte real.
+#pragma once
+
+#include <cstdint>
+
+#include "core/real6.h"
+
+namespace trelisca {
+
+// The largest n summed by the recursive form.
+inline constexpr std::int32_t RecursionLimit = 30000;
+
+// ExpectedKnotsIterative for n > RecursionLimit, else ExpectedKnotsRecursive.
+Real6 ExpectedKnots(std::int32_t n);
+
+// One nested call per term, adding each 64-bit reciprocal to the narrowed sum
+// of the terms before it. n < 2 (zero and negatives too) gives n itself.
+// Requires n <= RecursionLimit.
+Real6 ExpectedKnotsRecursive(std::int32_t n);
+
+// Term by term in increasing k, each reciprocal narrowed to a six-byte real
+// before it is added. n <= 0 gives zero.
+Real6 ExpectedKnotsIterative(std::int32_t n);
+
+}  // namespace trelisca

@@ -1,0 +1,1 @@
+#include "core/extended80.h"

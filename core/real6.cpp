@@ -1,0 +1,1 @@
+#include "core/real6.h"

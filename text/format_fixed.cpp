@@ -1,0 +1,1 @@
+#include "text/format_fixed.h"

@@ -1,0 +1,1 @@
+#include "text/parse_integer.h"
