@@ -32,10 +32,15 @@ struct Extended80Format {
     static constexpr int exponentBits = 15;
     static constexpr int bias = 16383;
     static constexpr int significandBits = 64;  // explicit integer bit included
-    static constexpr std::uint16_t signMask = 0x8000;
-    static constexpr std::uint16_t exponentMask = 0x7FFF;
-    static constexpr std::uint64_t integerBit = std::uint64_t{1} << 63;
+    static constexpr std::uint16_t signMask = std::uint16_t(1u << exponentBits);
+    static constexpr std::uint16_t exponentMask = std::uint16_t(signMask - 1);
+    // Biased exponent of infinities and NaNs.
+    static constexpr int maxExponent = exponentMask;
+    static constexpr std::uint64_t integerBit = std::uint64_t{1} << (significandBits - 1);
+    // Set in a quiet NaN, clear in a signalling one.
+    static constexpr std::uint64_t quietBit = integerBit >> 1;
 };
+static_assert(Extended80Format::signMask == 0x8000 && Extended80Format::exponentMask == 0x7FFF);
 
 // Exact loads; every 32-bit integer fits the 64-bit significand.
 Extended80 ExtendedFromInt32(std::int32_t value);

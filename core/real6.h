@@ -22,15 +22,68 @@ struct Real6 {
     friend bool operator==(const Real6&, const Real6&) = default;
 };
 
+// The format, described once; masks and the exponent offset derive from it.
+struct Real6Format {
+    static constexpr int bias = 129;
+    static constexpr int exponentBits = 8;
+    static constexpr int fractionBits = 39;  // below an implied leading 1
+    static constexpr int maxExponent = (1 << exponentBits) - 1;
+    static constexpr std::uint64_t fractionMask = (std::uint64_t{1} << fractionBits) - 1;
+    static constexpr int signBit = exponentBits + fractionBits;  // of the 48-bit word
+    // Significand bits of an Extended80 that the six-byte real does not keep.
+    static constexpr int droppedBits = Extended80Format::significandBits - 1 - fractionBits;
+    // Extended80 biased exponent of a six-byte real with exponent byte e: e + offset.
+    static constexpr int exponentOffset = Extended80Format::bias - bias;
+};
+static_assert(sizeof(Real6) == 6);
+static_assert(Real6Format::droppedBits == 24 && Real6Format::exponentOffset == 16254);
+
+namespace detail {
+// Kept out of line so that the conversions stay small enough to inline.
+[[noreturn]] void RaiseReal6Overflow();
+}  // namespace detail
+
 // Exact widening; every six-byte pattern is valid, and byte 0 = 0 gives +0.
-Extended80 Real6ToExtended(const Real6& value);
+inline Extended80 Real6ToExtended(const Real6& value) {
+    using R = Real6Format;
+    const auto& b = value.bytes;
+    if (b[0] == 0) return {};
+    const std::uint64_t word = std::uint64_t{b[0]} | std::uint64_t{b[1]} << 8 | std::uint64_t{b[2]} << 16 |
+                               std::uint64_t{b[3]} << 24 | std::uint64_t{b[4]} << 32 | std::uint64_t{b[5]} << 40;
+    const std::uint64_t fraction = (word >> R::exponentBits) & R::fractionMask;
+    const auto sign = static_cast<std::uint16_t>((word >> R::signBit) << Extended80Format::exponentBits);
+    return {Extended80Format::integerBit | fraction << R::droppedBits,
+            static_cast<std::uint16_t>(sign | (b[0] + R::exponentOffset))};
+}
 
 // Narrows to 40 significant bits, deciding on the first dropped bit alone:
 // to nearest, ties away from zero. Magnitudes below 2^-128 after rounding give
 // six zero bytes. Raises EOverflow, leaving destination untouched, when the
 // rounded value needs an exponent byte above 255 (|value| >= 2^127 - 2^86,
 // infinities and NaNs).
-void ExtendedToReal6(const Extended80& value, Real6& destination);
+inline void ExtendedToReal6(const Extended80& value, Real6& destination) {
+    using R = Real6Format;
+    constexpr int keptBits = R::fractionBits + 1;
+    // The top 40 bits plus the first dropped bit; bits below it are ignored,
+    // so a dropped half always rounds the magnitude up.
+    std::uint64_t kept = (value.significand >> R::droppedBits) + ((value.significand >> (R::droppedBits - 1)) & 1);
+    int exponent = BiasedExponent(value) - R::exponentOffset;
+    // A carry out of the 40 bits leaves them all zero: the next power of two.
+    const std::uint64_t carry = kept >> keptBits;
+    exponent += static_cast<int>(carry);
+
+    if (exponent <= 0) {
+        destination.bytes = {};
+        return;
+    }
+    if (exponent > R::maxExponent) detail::RaiseReal6Overflow();
+
+    const std::uint64_t word = static_cast<std::uint64_t>(exponent) | (kept & R::fractionMask) << R::exponentBits |
+                               std::uint64_t{IsNegative(value)} << R::signBit;
+    destination.bytes = {static_cast<std::uint8_t>(word),       static_cast<std::uint8_t>(word >> 8),
+                         static_cast<std::uint8_t>(word >> 16), static_cast<std::uint8_t>(word >> 24),
+                         static_cast<std::uint8_t>(word >> 32), static_cast<std::uint8_t>(word >> 40)};
+}
 
 // "81 AB AA AA AA 2A" style text, byte 0 first, for test failure messages.
 std::string DebugString(const Real6& value);
