@@ -1,10 +1,4 @@
-#include <QApplication>
-
 #include "ui/main_form.h"
+#include "ui/start_up.h"
 
-int main(int argc, char** argv) {
-    QApplication application(argc, argv);
-    trelisca::TForm1 form;
-    form.show();
-    return application.exec();
-}
+int main(int argc, char** argv) { trelisca::RunProgram(argc, argv, trelisca::Form1); }

@@ -1,0 +1,31 @@
+#include "ui/application_object.h"
+
+#include "ui/application_frame.h"
+#include "ui/application_title.h"
+#include "ui/executable_path.h"
+#include "ui/main_icon.h"
+
+namespace trelisca {
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool TApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        HandleActionError(receiver);
+        return false;
+    }
+}
+
+TApplication* CreateApplication(int& argc, char** argv) {
+    auto* application = new TApplication(argc, argv);
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    QCoreApplication::setApplicationName(DeriveApplicationTitle(ExecutablePath()));
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(DesktopFileId));
+    QApplication::setWindowIcon(MainIcon());
+    QApplication::setQuitOnLastWindowClosed(false);
+    return application;
+}
+
+}  // namespace trelisca

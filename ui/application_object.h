@@ -1,0 +1,29 @@
+// The application object: the QApplication that owns the event loop, with
+// the program's title, icon and style.
+#pragma once
+
+#include <QApplication>
+
+namespace trelisca {
+
+// The name of the installed desktop entry and icon.
+inline constexpr char DesktopFileId[] = "org.trelisca.Trelisca";
+
+class TApplication : public QApplication {
+    Q_OBJECT
+public:
+    TApplication(int& argc, char** argv);
+
+    // Last resort only: every handler already runs guarded, so an error
+    // arriving here has crossed Qt frames; it is reported all the same.
+    bool notify(QObject* receiver, QEvent* event) override;
+};
+
+// Creates the application object: Fusion style, the title derived from the
+// executable's file name as applicationName (never a display name, which Qt
+// would append to every caption), the desktop entry and the icon. The program
+// goes on running when its last window is hidden: only a quit request ends it.
+// `argc` must outlive the object.
+TApplication* CreateApplication(int& argc, char** argv);
+
+}  // namespace trelisca

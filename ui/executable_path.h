@@ -1,0 +1,15 @@
+// Where the running program's executable lies.
+#pragma once
+
+#include <QString>
+
+namespace trelisca {
+
+// The executable's full path as the kernel reports it (/proc/self/exe), or
+// Qt's idea of it where that cannot be read.
+QString ExecutablePath();
+
+// What follows the last '/' of ExecutablePath(), extension and case kept.
+QString ExecutableFileName();
+
+}  // namespace trelisca
