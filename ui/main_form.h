@@ -1,13 +1,59 @@
+// The main window: six labels, the input field Edit1 for n, the result field
+// Edit2 and the buttons "Calcola" and "<-- Esci", built from the fixed
+// description in form1_layout. The three handlers are the window's whole
+// behaviour; everything else is fixed data.
 #pragma once
 
-#include <QWidget>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
 
 namespace trelisca {
 
-class TForm1 : public QWidget {
+class Form1Keyboard;
+
+class TForm1 : public QScrollArea {
     Q_OBJECT
 public:
     explicit TForm1(QWidget* parent = nullptr);
+
+    QLineEdit* Edit1 = nullptr;
+    QLineEdit* Edit2 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label7 = nullptr;
+    QLabel* Label8 = nullptr;
+    QPushButton* Button1 = nullptr;
+    QPushButton* Button2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* Label4 = nullptr;
+
+    // Exit action: asks the frame to quit and returns at once.
+    void Button2Click(QObject* sender);
+    // Compute action: Edit1's text -> n -> E(n) -> three-decimal text in
+    // Edit2, which is made visible before it receives the text.
+    void Button1Click(QObject* sender);
+    // Input changed: hides the result field, which keeps its text.
+    void Edit1Change(QObject* sender);
+
+    // Resizes the window so that its outer size, frame included, is the
+    // designed one, and puts the frame at the designed position. Call again
+    // once the window manager's frame is known; without a frame the client
+    // area takes the whole size.
+    void ApplyOuterGeometry();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void BuildControls();
+    void ConnectHandlers();
+
+    Form1Keyboard* keyboard_ = nullptr;
+    bool activated_ = false;
+    QMargins appliedFrame_;
 };
 
 }  // namespace trelisca

@@ -1,0 +1,9 @@
+#include "ui/main_icon.h"
+
+#include <QString>
+
+namespace trelisca {
+
+QIcon MainIcon() { return QIcon(QString::fromLatin1(MainIconResource)); }
+
+}  // namespace trelisca
