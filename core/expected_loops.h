@@ -17,11 +17,15 @@ Real6 ExpectedKnots(std::int32_t n);
 
 // One nested call per term, adding each 64-bit reciprocal to the narrowed sum
 // of the terms before it. n < 2 (zero and negatives too) gives n itself.
-// Requires n <= RecursionLimit.
+// The stack it needs at RecursionLimit is secured by SecureMainThreadStack
+// (core/stack_reserve.h); a larger n raises EStackOverflow instead of
+// exhausting the stack.
 Real6 ExpectedKnotsRecursive(std::int32_t n);
 
 // Term by term in increasing k, each reciprocal narrowed to a six-byte real
-// before it is added. n <= 0 gives zero.
+// before it is added. n <= 0 gives zero. Gives the bytes of that term-by-term
+// loop for every n, but adds whole runs of terms at once: a few milliseconds
+// at most, in constant memory.
 Real6 ExpectedKnotsIterative(std::int32_t n);
 
 }  // namespace trelisca

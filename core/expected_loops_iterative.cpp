@@ -1,0 +1,146 @@
+// ExpectedKnotsIterative gives the bytes of the term-by-term loop
+//     S = narrow(S + narrow(1 / (2k - 1))), k = 1 .. n
+// without doing up to 2^31 terms one by one. Inside one binade of S each term
+// adds a whole number of the binade's units that does not depend on S (see
+// core/binade_increment.h); consecutive terms share it in ever longer runs,
+// and a run is added with one multiplication. The few terms that carry S into
+// the next binade, and the first terms, are done with the general operations.
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+
+#include "core/binade_increment.h"
+#include "core/expected_loops.h"
+#include "core/sum_steps.h"
+
+namespace trelisca {
+
+namespace {
+
+// Term by term up to here: these terms are large against the sum and so few
+// that runs would not pay; past it the sum is at least 2, where the nearest
+// shortcut holds.
+constexpr std::uint32_t FirstTermsOneByOne = 64;
+
+// S = units * 2^(p-39), 2^39 <= units < 2^40.
+struct BinadeSum {
+    int p = 0;
+    std::uint64_t units = 0;
+};
+
+constexpr int Real6Bias = 129;
+constexpr std::uint64_t ImpliedBit = std::uint64_t{1} << 39;
+
+// Requires a positive sum.
+BinadeSum Unpack(const Real6& sum) {
+    std::uint64_t fraction = 0;
+    for (int i = 5; i >= 1; --i) fraction = (fraction << 8) | sum.bytes[static_cast<std::size_t>(i)];
+    fraction &= ImpliedBit - 1;  // drops the sign bit, clear here
+    return {sum.bytes[0] - Real6Bias, ImpliedBit | fraction};
+}
+
+Real6 Pack(const BinadeSum& sum) {
+    Real6 packed;
+    packed.bytes[0] = static_cast<std::uint8_t>(sum.p + Real6Bias);
+    std::uint64_t fraction = sum.units - ImpliedBit;
+    for (std::size_t i = 1; i < 6; ++i) {
+        packed.bytes[i] = static_cast<std::uint8_t>(fraction);
+        fraction >>= 8;
+    }
+    return packed;
+}
+
+// Runs are about k^2 / 2^(38-p) terms long: from about this k on they are
+// longer than one term, and adding by runs beats adding term by term.
+std::uint32_t FirstRunTerm(int p) { return std::uint32_t{1} << ((39 - p) / 2); }
+
+// Adds terms k+1, k+2, ... up to `last` (inclusive) to the sum in units while
+// the sum stays inside its binade, with increments from `model`, which must
+// hold for every term in that range. Returns false when it stops before
+// `last` because the next term would carry the sum out of the binade.
+template <class Model>
+bool AddInsideBinade(const Model& model, int p, std::uint64_t& units, std::uint32_t& k, std::uint32_t last) {
+    // Terms one by one while runs are shorter than a term; the increments are
+    // independent of each other, so the processor overlaps them.
+    const std::uint32_t oneByOneEnd = std::min(last, std::max(k, FirstRunTerm(p)));
+    while (k < oneByOneEnd) {
+        const std::uint64_t increment = model.Increment(2 * std::uint64_t{k} + 1);
+        if (units + increment >= BinadeUnitLimit) return false;
+        units += increment;
+        ++k;
+    }
+    if (k == last) return true;
+
+    // Then run by run: the run of increment m ends at the last denominator
+    // whose increment is still m or more.
+    std::uint64_t m = model.Increment(2 * std::uint64_t{k} + 1);
+    while (k < last) {
+        if (m == 0) {  // increments never grow: nothing more is added
+            k = last;
+            break;
+        }
+        const std::uint64_t lastDenominator = model.LastDenominator(m);
+        const std::uint32_t runEnd =
+            static_cast<std::uint32_t>(std::min<std::uint64_t>(last, (lastDenominator + 1) / 2));
+        const std::uint64_t length = runEnd - k;
+        const std::uint64_t room = BinadeUnitLimit - 1 - units;
+        if (static_cast<uint128>(length) * m > room) {
+            const std::uint64_t fitting = room / m;
+            units += fitting * m;
+            k += static_cast<std::uint32_t>(fitting);
+            return false;
+        }
+        units += length * m;
+        k = runEnd;
+        --m;
+    }
+    return true;
+}
+
+// Adds terms k+1 ... n while the sum stays inside its binade. On return either
+// k == n or term k+1 would carry the sum out of the binade.
+void AddInsideBinade(BinadeSum& sum, std::uint32_t& k, std::uint32_t n) {
+    while (k < n) {
+        const std::uint64_t d = 2 * std::uint64_t{k} + 1;
+        bool inside;
+        if (sum.p >= 1 && d < NearestIncrement::DenominatorLimit(sum.p)) {
+            // Last k with 2k - 1 below the shortcut's limit.
+            const auto lastK = static_cast<std::uint32_t>(
+                std::min<std::uint64_t>(n, NearestIncrement::DenominatorLimit(sum.p) / 2));
+            inside = AddInsideBinade(NearestIncrement(sum.p), sum.p, sum.units, k, lastK);
+        } else {
+            // One bit length of d at a time: the chain's formulas depend on it.
+            const int b = std::bit_width(d);
+            const auto lastK = static_cast<std::uint32_t>(std::min<std::uint64_t>(n, std::uint64_t{1} << (b - 1)));
+            inside = AddInsideBinade(ChainIncrement(b, sum.p), sum.p, sum.units, k, lastK);
+        }
+        if (!inside) return;
+    }
+}
+
+}  // namespace
+
+Real6 ExpectedKnotsIterative(std::int32_t n) {
+    if (n <= 0) return Real6{};
+    const auto count = static_cast<std::uint32_t>(n);
+
+    Real6 sum{};
+    std::uint32_t k = 0;
+    // d = 2k - 1 stays below 2^32 for every k up to 2^31 - 1.
+    while (k < count && k < FirstTermsOneByOne) {
+        ++k;
+        sum = AddNarrowedReciprocal(sum, 2 * k - 1);
+    }
+    while (k < count) {
+        BinadeSum inBinade = Unpack(sum);
+        AddInsideBinade(inBinade, k, count);
+        sum = Pack(inBinade);
+        if (k < count) {  // the term that leaves the binade
+            ++k;
+            sum = AddNarrowedReciprocal(sum, 2 * k - 1);
+        }
+    }
+    return sum;
+}
+
+}  // namespace trelisca
