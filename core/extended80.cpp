@@ -39,11 +39,14 @@ void RejectInvalidOperands(const UnpackedExtended80& x, const UnpackedExtended80
 }
 
 // With one quiet NaN the x87 returns it unchanged; with two, the one with the
-// larger significand, the first operand when the significands are equal.
+// larger significand, and the positive one when the significands are equal.
 Extended80 PropagateNaN(const Extended80& a, const Extended80& b) {
     const bool aIsNaN = UnpackExtended80(a).kind == OperandKind::QuietNaN;
     const bool bIsNaN = UnpackExtended80(b).kind == OperandKind::QuietNaN;
-    if (aIsNaN && bIsNaN) return b.significand > a.significand ? b : a;
+    if (aIsNaN && bIsNaN) {
+        if (a.significand != b.significand) return a.significand > b.significand ? a : b;
+        return IsNegative(a) ? b : a;
+    }
     return aIsNaN ? a : b;
 }
 
