@@ -8,6 +8,12 @@
 // underflow, denormal operands and inexact results pass silently (results too
 // small for the format become denormals or zero); an invalid operation raises
 // EInvalidOp, a division by zero EZeroDivide and an overflow EOverflow.
+// Invalid operations are the x87's: a signalling NaN or an encoding the x87
+// refuses (unnormal, pseudo-zero, pseudo-infinity, pseudo-NaN) as an operand,
+// inf - inf, 0 * inf, 0 / 0 and inf / inf. A quiet NaN operand comes back
+// unchanged (of two, the larger significand, then the positive one). Denormal
+// and pseudo-denormal operands are used at their value. There is no
+// floating-point state: the settings are fixed, so nothing needs resetting.
 #pragma once
 
 #include <cstdint>
@@ -54,14 +60,16 @@ Extended80 Divide(const Extended80& dividend, const Extended80& divisor);
 Extended80 Reciprocal(const Extended80& x);
 // The nearest integer, ties to even (the x87 round-to-integer instruction).
 Extended80 RoundToInteger(const Extended80& x);
-// 10^exponent for 0 <= exponent <= 27; every such power is exact.
+// 10^exponent for 0 <= exponent <= 27; every such power is exact. Other
+// exponents raise EInvalidOp.
 Extended80 PowerOfTen(int exponent);
 
 // -1, 0 or 1 as a is below, equal to or above b; +0 and -0 are equal.
-// Requires that neither is a NaN.
+// Requires that neither is a NaN; a NaN or refused encoding raises EInvalidOp.
 int Compare(const Extended80& a, const Extended80& b);
 
-// The value of an integral x with 0 <= x < 2^64; requires such an x.
+// The value of an integral x with 0 <= x < 2^64 (-0 included); requires such
+// an x, anything else raises EInvalidOp.
 std::uint64_t ToUint64(const Extended80& x);
 
 inline bool IsNegative(const Extended80& x) { return (x.signExponent & Extended80Format::signMask) != 0; }

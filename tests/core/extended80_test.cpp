@@ -186,5 +186,88 @@ TEST(ExtendedErrors, TrapsRaiseTheirKinds) {
     }
 }
 
+TEST(ExtendedRoundToInteger, NearestTiesToEvenKeepingTheSign) {
+    struct Case {
+        const char* name;
+        Extended80 x;
+        Extended80 expected;
+    };
+    const Case cases[] = {
+        {"2.5 to 2", Make(false, One + 1, 0xA000000000000000), Make(false, One + 1, Top)},
+        {"3.5 to 4", Make(false, One + 1, 0xE000000000000000), Make(false, One + 2, Top)},
+        {"-2.5 to -2", Make(true, One + 1, 0xA000000000000000), Make(true, One + 1, Top)},
+        {"just above 2.5 to 3", Make(false, One + 1, 0xA000000000000001), Make(false, One + 1, 0xC000000000000000)},
+        {"0.5 to +0", Make(false, One - 1, Top), Make(false, 0, 0)},
+        {"-0.3 to -0", Make(true, One - 2, 0x9999999999999999), Make(true, 0, 0)},
+        {"-0.75 to -1", Make(true, One - 1, 0xC000000000000000), Make(true, One, Top)},
+        {"2^63 - 0.5 to 2^63", Make(false, One + 62, 0xFFFFFFFFFFFFFFFF), Make(false, One + 63, Top)},
+        {"2^62 + 0.5 to 2^62", Make(false, One + 62, Top | 1), Make(false, One + 62, Top)},
+        {"2^62 + 1.5 to 2^62 + 2", Make(false, One + 62, Top | 3), Make(false, One + 62, Top | 4)},
+        {"large values are integers", Make(true, One + 100, 0x8123456789ABCDEF), Make(true, One + 100, 0x8123456789ABCDEF)},
+        {"a denormal to -0", Make(true, 0, 12345), Make(true, 0, 0)},
+        {"infinity stays", Make(true, 0x7FFF, Top), Make(true, 0x7FFF, Top)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DebugString(RoundToInteger(c.x)), DebugString(c.expected)) << c.name;
+    }
+}
+
+TEST(ExtendedPowerOfTen, ExactUpTo27) {
+    EXPECT_EQ(DebugString(PowerOfTen(0)), DebugString(Make(false, One, Top)));
+    EXPECT_EQ(DebugString(PowerOfTen(1)), DebugString(Make(false, One + 3, 0xA000000000000000)));
+    // 10^27 = 5^27 * 2^27 with 5^27 = 0x6765C793FA10079D.
+    EXPECT_EQ(DebugString(PowerOfTen(27)), DebugString(Make(false, One + 89, 0xCECB8F27F4200F3A)));
+    Extended80 power = PowerOfTen(0);
+    for (int k = 1; k <= 27; ++k) {
+        power = Multiply(power, ExtendedFromInt32(10));  // exact while 5^k fits 64 bits
+        EXPECT_EQ(DebugString(PowerOfTen(k)), DebugString(power)) << "10^" << k;
+    }
+    EXPECT_THROW(PowerOfTen(-1), EInvalidOp);
+    EXPECT_THROW(PowerOfTen(28), EInvalidOp);
+}
+
+TEST(ExtendedCompare, OrdersByValue) {
+    struct Case {
+        const char* name;
+        Extended80 a;
+        Extended80 b;
+        int expected;
+    };
+    const Case cases[] = {
+        {"+0 equals -0", Make(false, 0, 0), Make(true, 0, 0), 0},
+        {"1 below 2", ExtendedFromInt32(1), ExtendedFromInt32(2), -1},
+        {"-1 above -2", ExtendedFromInt32(-1), ExtendedFromInt32(-2), 1},
+        {"last significand bit", Make(false, One, Top | 1), Make(false, One, Top), 1},
+        {"negative below zero", Make(true, 0, 1), Make(false, 0, 0), -1},
+        {"pseudo-denormal equals the smallest normal", Make(false, 0, Top), Make(false, 1, Top), 0},
+        {"denormal below the smallest normal", Make(false, 0, ~0ull >> 1), Make(false, 1, Top), -1},
+        {"infinity above the largest", PositiveInfinity, Largest, 1},
+        {"-infinity below everything", NegativeInfinity, Make(true, 0x7FFE, ~0ull), -1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Compare(c.a, c.b), c.expected) << c.name;
+        EXPECT_EQ(Compare(c.b, c.a), -c.expected) << c.name << ", swapped";
+    }
+    EXPECT_THROW(Compare(QuietNaN, ExtendedFromInt32(1)), EInvalidOp);
+    EXPECT_THROW(Compare(ExtendedFromInt32(1), Unnormal), EInvalidOp);
+}
+
+TEST(ExtendedToUint64, IntegralValuesOnly) {
+    EXPECT_EQ(ToUint64(Make(true, 0, 0)), 0u);
+    EXPECT_EQ(ToUint64(ExtendedFromUint32(4294967293u)), 4294967293u);
+    EXPECT_EQ(ToUint64(PowerOfTen(18)), 1000000000000000000u);
+    EXPECT_EQ(ToUint64(Make(false, One + 63, ~0ull)), ~0ull);
+    for (const Extended80& refused : {Make(false, One + 64, Top), Make(false, One - 1, Top), Make(false, One, Top | 1),
+                                      ExtendedFromInt32(-1), PositiveInfinity, QuietNaN, Unnormal}) {
+        EXPECT_THROW(ToUint64(refused), EInvalidOp) << DebugString(refused);
+    }
+}
+
+TEST(ExtendedDebugString, ShowsSignExponentAndSignificand) {
+    EXPECT_EQ(DebugString(ExtendedFromInt32(1)), "+ E=3FFF m=8000000000000000");
+    EXPECT_EQ(DebugString(Make(true, 0x7FFF, 0xC000000000000123)), "- E=7FFF m=C000000000000123");
+    EXPECT_EQ(DebugString(Real6{{0x81, 0xAB, 0xAA, 0xAA, 0xAA, 0x2A}}), "81 AB AA AA AA 2A");
+}
+
 }  // namespace
 }  // namespace trelisca
