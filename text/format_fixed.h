@@ -15,13 +15,39 @@ inline char DecimalSeparator = '.';
 
 // Returns value as fixed-point text with `decimals` decimals and at most
 // `precision` significant digits, using DecimalSeparator.
+//
+// Precision is limited to 2..18 and decimals to at most 18. The value is
+// rounded to that many decimals, half away from zero, but to no more than
+// `precision` significant digits; the decision is taken on the value's 18-digit
+// decimal form (ToDecimalForm in text/decimal_form.h), so a value just below
+// a tie in binary can still round up when its 18-digit form is the tie.
+//
+// Layouts, with DecimalSeparator '.':
+//   - fixed: optional "-", the integer digits ("0" when none), then when
+//     decimals > 0 the separator and exactly that many digits:
+//     1.0625, 12, 3 -> "1.063"; -0.0004, 12, 3 -> "-0.000" (a value cut to
+//     no digits keeps its sign); -0.00004, 12, 3 -> "0.000".
+//   - exponent, when the value needs more integer digits than `precision`:
+//     the first digit, the separator and the other digits if any, "E" and
+//     the power of ten: 1234567890123456, 12, 3 -> "1.23456789012E15".
+//   - "INF" for an infinity, "NAN" for every other pattern with the exponent
+//     field all ones, both without sign.
+// No thousands separators. Raises nothing for any bit pattern.
 std::string FormatFixed(const Extended80& value, std::int32_t precision, std::int32_t decimals);
 
 // Sets DecimalSeparator from the system's default locale, the one configured
 // under root (not the process environment). Never fails.
+//
+// The locale is named by root/etc/locale.conf, or root/etc/default/locale
+// where the first is missing: LC_ALL if set, else LC_NUMERIC, else LANG.
+// DecimalSeparator becomes that locale's decimal separator when it is one
+// byte, and '.' otherwise: no file, an unreadable or malformed file, no name,
+// a name the C library does not know, or a separator of several bytes.
 void ReadFormatSettings(const std::filesystem::path& root = "/");
 
-// The directories whose changes may change what ReadFormatSettings reads.
+// The directories whose changes may change what ReadFormatSettings reads:
+// root/etc and root/etc/default (the files in them are replaced by rename, so
+// the directories are what to watch).
 std::vector<std::filesystem::path> FormatSettingsWatchPaths(const std::filesystem::path& root = "/");
 
 }  // namespace trelisca

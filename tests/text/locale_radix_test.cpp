@@ -1,0 +1,46 @@
+#include "text/locale_radix.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace trelisca {
+namespace {
+
+struct RadixCase {
+    const char* locale;
+    const char* separator;
+};
+
+// Reads the compiled locale data of the system (Debian's locales-all).
+TEST(LocaleDecimalSeparatorTest, ComesFromTheNamedLocale) {
+    const RadixCase cases[] = {
+        {"it_IT.UTF-8", ","},
+        {"de_DE.UTF-8", ","},
+        {"en_US.UTF-8", "."},
+        {"ps_AF.UTF-8", "\xd9\xab"},  // the Arabic decimal separator, two bytes
+        {"C", "."},
+        {"POSIX", "."},
+        {"xx_NOWHERE.UTF-8", ""},
+        {"", ""},
+    };
+    for (const RadixCase& c : cases) EXPECT_EQ(LocaleDecimalSeparator(c.locale), c.separator) << c.locale;
+}
+
+// An empty name would make the C library take the locale from the process
+// environment; it must not.
+TEST(LocaleDecimalSeparatorTest, EmptyNameIgnoresTheEnvironment) {
+    const char* old = std::getenv("LC_ALL");
+    const std::string saved = old != nullptr ? old : "";
+    ASSERT_EQ(setenv("LC_ALL", "it_IT.UTF-8", 1), 0);
+    EXPECT_EQ(LocaleDecimalSeparator(""), "");
+    if (old != nullptr) {
+        setenv("LC_ALL", saved.c_str(), 1);
+    } else {
+        unsetenv("LC_ALL");
+    }
+}
+
+}  // namespace
+}  // namespace trelisca

@@ -1,0 +1,117 @@
+#include "text/locale_config.h"
+
+#include <fstream>
+#include <system_error>
+
+namespace trelisca {
+namespace {
+
+constexpr std::uintmax_t largestConfigFile = 64 * 1024;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsNameStart(char c) { return c == '_' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsNameChar(char c) { return IsNameStart(c) || (c >= '0' && c <= '9'); }
+
+void SkipBlanks(std::string_view& text) {
+    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+}
+
+// What may follow a value: blanks, then nothing or a comment.
+bool IsLineEnd(std::string_view rest) {
+    SkipBlanks(rest);
+    return rest.empty() || rest.front() == '#';
+}
+
+// Reads one line; false when it is malformed. Sets key and value for an
+// assignment, leaves key empty for a blank or comment line.
+bool ParseLine(std::string_view line, std::string_view& key, std::string_view& value) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    key = {};
+    SkipBlanks(line);
+    if (line.empty() || line.front() == '#') return true;
+
+    constexpr std::string_view exportWord = "export";
+    if (line.starts_with(exportWord) && line.size() > exportWord.size() && IsBlank(line[exportWord.size()])) {
+        line.remove_prefix(exportWord.size());
+        SkipBlanks(line);
+    }
+    std::size_t nameEnd = 0;
+    if (line.empty() || !IsNameStart(line.front())) return false;
+    while (nameEnd < line.size() && IsNameChar(line[nameEnd])) ++nameEnd;
+    if (nameEnd == line.size() || line[nameEnd] != '=') return false;
+    key = line.substr(0, nameEnd);
+    line.remove_prefix(nameEnd + 1);
+
+    if (!line.empty() && (line.front() == '"' || line.front() == '\'')) {
+        const std::size_t close = line.find(line.front(), 1);
+        if (close == std::string_view::npos) return false;
+        value = line.substr(1, close - 1);
+        return IsLineEnd(line.substr(close + 1));
+    }
+    std::size_t valueEnd = 0;
+    while (valueEnd < line.size() && !IsBlank(line[valueEnd])) {
+        const char c = line[valueEnd];
+        if (c == '"' || c == '\'' || c == '\\' || c == '$' || c == '`') return false;
+        ++valueEnd;
+    }
+    value = line.substr(0, valueEnd);
+    return IsLineEnd(line.substr(valueEnd));
+}
+
+std::optional<std::string> ReadSmallFile(const std::filesystem::path& path) {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error || size > largestConfigFile) return std::nullopt;
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return std::nullopt;
+    std::string text(static_cast<std::size_t>(size), '\0');
+    file.read(text.data(), static_cast<std::streamsize>(size));
+    if (file.bad()) return std::nullopt;
+    text.resize(static_cast<std::size_t>(file.gcount()));
+    return text;
+}
+
+}  // namespace
+
+std::string LocaleConfig::NumericLocale() const {
+    for (const std::optional<std::string>* variable : {&all, &numeric, &lang}) {
+        if (variable->has_value() && !(*variable)->empty()) return **variable;
+    }
+    return {};
+}
+
+std::optional<LocaleConfig> ParseLocaleConfig(std::string_view text) {
+    LocaleConfig config;
+    while (!text.empty()) {
+        const std::size_t newline = text.find('\n');
+        const std::string_view line = text.substr(0, newline);
+        text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
+
+        std::string_view key;
+        std::string_view value;
+        if (!ParseLine(line, key, value)) return std::nullopt;
+        if (key == "LC_ALL") config.all = std::string(value);
+        if (key == "LC_NUMERIC") config.numeric = std::string(value);
+        if (key == "LANG") config.lang = std::string(value);
+    }
+    return config;
+}
+
+std::string SystemNumericLocale(const std::filesystem::path& root) {
+    try {
+        const std::filesystem::path etc = root / "etc";
+        std::filesystem::path file = etc / "locale.conf";
+        std::error_code error;
+        if (!std::filesystem::exists(file, error)) {
+            file = etc / "default" / "locale";
+        }
+        const std::optional<std::string> text = ReadSmallFile(file);
+        if (!text) return {};
+        const std::optional<LocaleConfig> config = ParseLocaleConfig(*text);
+        return config ? config->NumericLocale() : std::string{};
+    } catch (...) {
+        return {};
+    }
+}
+
+}  // namespace trelisca
