@@ -89,6 +89,10 @@ constexpr CursorArt HSplitArt{
 QCursor CursorFromArt(const CursorArt& art, int hotX, int hotY) {
     QImage black(CursorSide, CursorSide, QImage::Format_MonoLSB);
     QImage opaque(CursorSide, CursorSide, QImage::Format_MonoLSB);
+    // Index 1 is black: a set bit of a bitmap.
+    const QList<QRgb> colours{qRgb(255, 255, 255), qRgb(0, 0, 0)};
+    black.setColorTable(colours);
+    opaque.setColorTable(colours);
     black.fill(0);
     opaque.fill(0);
     for (int y = 0; y < CursorSide; ++y) {

@@ -51,7 +51,9 @@ bool Form1Keyboard::eventFilter(QObject* watched, QEvent* event) {
     case Qt::Key_Down:
     case Qt::Key_Left:
     case Qt::Key_Up:
-        if (modifiers & Qt::AltModifier) return false;
+        // Alt+arrow does nothing on a button; the button's own handling
+        // would move the focus too.
+        if (modifiers & Qt::AltModifier) return true;
         MoveFocus(control, key->key() == Qt::Key_Right || key->key() == Qt::Key_Down);
         return true;
     default:
