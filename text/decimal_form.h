@@ -29,26 +29,26 @@ struct EighteenDigits {
     int exponent = 0;
 };
 
-// Returns the 18-digit form of a normal, positive magnitude (integer bit
-// set, exponent field neither zero nor all ones), made as described below.
+// Returns the 18-digit form of a normal, positive magnitude (integer bit set,
+// exponent field neither zero nor all ones), made in the emulated 80-bit
+// arithmetic: with e the unbiased binary exponent, the decimal exponent is
+// first estimated as floor(e * 19728 / 65536) + 1; the magnitude is scaled by
+// 10^(18 - exponent) (ScaleByPowerOfTen: one exact multiplication for the
+// values the program formats) and rounded to an integer, ties to even. An
+// integer of 10^18 or more is divided by ten and rounded again, ties to even,
+// and the exponent grows by one. One below 10^17 (the estimate one too high,
+// which happens only below 2^-680) is made again with the exponent one lower.
 EighteenDigits ToEighteenDigits(const Extended80& magnitude);
 
 // Returns the decimal form of value rounded to `decimals` decimals but to no
 // more than `precision` significant digits; precision is limited to 2..18 and
 // decimals to at most 18 first.
 //
-// The rounding is decided on an 18-digit integer made in the emulated 80-bit
-// arithmetic: with e the unbiased binary exponent, the decimal exponent is
-// first estimated as floor(e * 19728 / 65536) + 1, the magnitude is scaled by
-// 10^(18 - exponent) (see ScaleByPowerOfTen; exact for the values the program
-// formats) and rounded to an integer, ties to even. An integer of 10^18 or
-// more is divided by ten and rounded again, ties to even; one below 10^17
-// (the estimate one too high, which happens only below about 2^-680) is made
-// again with the exponent one lower. The digits are then cut after
+// The 18 digits of ToEighteenDigits are cut after
 // min(exponent + decimals, precision) digits, rounding half up on the first
 // dropped digit alone; a carry out of the first digit gives "1" with the
-// exponent one higher. Cutting to no digits keeps the sign; a negative count
-// gives the zero with the sign clear.
+// exponent one higher; trailing zeros go. Cutting to no digits keeps the
+// sign; a negative count gives the zero with the sign clear.
 //
 // Exponent field zero (zeros and denormals) gives zero with the sign clear.
 // An unnormal (integer bit clear, exponent field neither zero nor all ones)

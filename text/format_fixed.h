@@ -26,7 +26,8 @@ inline char DecimalSeparator = '.';
 //   - fixed: optional "-", the integer digits ("0" when none), then when
 //     decimals > 0 the separator and exactly that many digits:
 //     1.0625, 12, 3 -> "1.063"; -0.0004, 12, 3 -> "-0.000" (a value cut to
-//     no digits keeps its sign); -0.00004, 12, 3 -> "0.000".
+//     no digits keeps its sign); -0.00004, 12, 3 -> "0.000". Decimals below
+//     zero round to tens, hundreds, ...: 1234, 12, -2 -> "1200".
 //   - exponent, when the value needs more integer digits than `precision`:
 //     the first digit, the separator and the other digits if any, "E" and
 //     the power of ten: 1234567890123456, 12, 3 -> "1.23456789012E15".

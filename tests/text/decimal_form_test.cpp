@@ -62,42 +62,54 @@ TEST(EighteenDigitsTest, NamesEveryNormalMagnitudeToItsLastDigit) {
     }
 }
 
+// -?digits(#digits)?(E-?digits)?, or INF or NAN.
+bool IsWellFormed(const std::string& text) {
+    if (text == "INF" || text == "NAN") return true;
+    std::size_t at = !text.empty() && text[0] == '-' ? 1 : 0;
+    auto digitsFrom = [&](std::size_t from) {
+        std::size_t end = from;
+        while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+        return end;
+    };
+    std::size_t end = digitsFrom(at);
+    if (end == at) return false;
+    if (end < text.size() && text[end] == '#') {
+        at = end + 1;
+        end = digitsFrom(at);
+        if (end == at) return false;
+    }
+    if (end < text.size() && text[end] == 'E') {
+        at = end + 1 + (end + 1 < text.size() && text[end + 1] == '-' ? 1 : 0);
+        end = digitsFrom(at);
+        if (end == at) return false;
+    }
+    return end == text.size();
+}
+
 // Every pattern of the format gives a text of one of the layouts; nothing
-// raises, whatever the precision and decimals.
+// raises, whatever the precision and decimals: each exponent field with the
+// extreme significands, then random patterns.
 TEST(FormatFixedPatternsTest, EveryBitPatternGivesAWellFormedText) {
     const char savedSeparator = DecimalSeparator;
     DecimalSeparator = '#';
-    std::mt19937_64 random(0xb175ULL);
     const std::int32_t settings[] = {std::numeric_limits<std::int32_t>::min(), -30, -1, 0, 1, 3, 12, 18, 19,
                                      std::numeric_limits<std::int32_t>::max()};
-    for (int i = 0; i < 200000; ++i) {
-        const Extended80 value{random(), static_cast<std::uint16_t>(random())};
-        const std::int32_t precision = settings[random() % std::size(settings)];
-        const std::int32_t decimals = settings[random() % std::size(settings)];
+    const std::uint64_t significands[] = {0x8000000000000000, 0xFFFFFFFFFFFFFFFF, 1};
+    std::mt19937_64 random(0xb175ULL);
+    auto check = [&](const Extended80& value, std::int32_t precision, std::int32_t decimals) {
         std::string text;
         ASSERT_NO_THROW(text = FormatFixed(value, precision, decimals)) << DebugString(value);
-        if (text == "INF" || text == "NAN") continue;
-
-        // -?digits(#digits)?(E-?digits)?
-        std::size_t at = text[0] == '-' ? 1 : 0;
-        auto digitsFrom = [&](std::size_t from) {
-            std::size_t end = from;
-            while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
-            return end;
-        };
-        std::size_t end = digitsFrom(at);
-        ASSERT_GT(end, at) << text;
-        if (end < text.size() && text[end] == '#') {
-            at = end + 1;
-            end = digitsFrom(at);
-            ASSERT_GT(end, at) << text;
+        ASSERT_TRUE(IsWellFormed(text)) << text << " from " << DebugString(value) << " precision " << precision
+                                        << " decimals " << decimals;
+    };
+    for (std::uint32_t signExponent = 0; signExponent <= 0xFFFF; ++signExponent) {
+        for (const std::uint64_t significand : significands) {
+            check({significand, static_cast<std::uint16_t>(signExponent)}, 18, 18);
         }
-        if (end < text.size() && text[end] == 'E') {
-            at = end + 1 + (end + 1 < text.size() && text[end + 1] == '-' ? 1 : 0);
-            end = digitsFrom(at);
-            ASSERT_GT(end, at) << text;
-        }
-        ASSERT_EQ(end, text.size()) << text << " from " << DebugString(value);
+    }
+    for (int i = 0; i < 100000; ++i) {
+        check({random(), static_cast<std::uint16_t>(random())}, settings[random() % std::size(settings)],
+              settings[random() % std::size(settings)]);
     }
     DecimalSeparator = savedSeparator;
 }
