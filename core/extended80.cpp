@@ -76,8 +76,11 @@ Extended80 AddWithSign(const Extended80& a, const Extended80& b, bool negateB) {
     if (x.exp < y.exp || (x.exp == y.exp && x.sig < y.sig)) std::swap(x, y);
     // Integer bit at 126: bit 127 takes the carry, the 63 bits below the
     // alignment shift, bit 0 the sticky OR of whatever falls off.
+    // Up to 63 places the shift loses nothing, so it is a plain left shift.
+    const int distance = x.exp - y.exp;
     const uint128 larger = uint128{x.sig} << 63;
-    const uint128 smaller = ShiftRightJam128(uint128{y.sig} << 63, x.exp - y.exp);
+    const uint128 smaller = distance <= 63 ? uint128{y.sig} << (63 - distance)
+                                           : ShiftRightJam128(uint128{y.sig} << 63, distance);
     if (x.negative == y.negative) return RoundPackExtended80(x.negative, x.exp + 1, larger + smaller);
     const uint128 difference = larger - smaller;
     if (difference == 0) return Zero(false);
@@ -153,8 +156,9 @@ Extended80 Divide(const Extended80& dividend, const Extended80& divisor) {
         scaled <<= 1;
         --exp;
     }
+    // One division; the remainder is below 2^64, so its low word is all of it.
     const auto quotient = static_cast<std::uint64_t>(scaled / y.sig);
-    const auto remainder = static_cast<std::uint64_t>(scaled % y.sig);
+    const std::uint64_t remainder = static_cast<std::uint64_t>(scaled) - quotient * y.sig;
     std::uint64_t roundBits = 0;
     if (remainder != 0) {
         const uint128 twice = uint128{remainder} << 1;

@@ -34,6 +34,10 @@ inline UnpackedExtended80 UnpackExtended80(const Extended80& x) {
     const std::int32_t exp = x.signExponent & F::exponentMask;
     const std::uint64_t sig = x.significand;
 
+    // Normal numbers first: they are nearly all the operands there are.
+    if (static_cast<unsigned>(exp - 1) < F::maxExponent - 1u && (sig & F::integerBit) != 0) {
+        return {OperandKind::Finite, negative, exp, sig};
+    }
     if (exp == F::maxExponent) {
         if ((sig & F::integerBit) == 0) return {OperandKind::Invalid, negative, exp, sig};
         if ((sig << 1) == 0) return {OperandKind::Infinity, negative, exp, sig};

@@ -9,6 +9,7 @@
 
 #include <cfenv>
 #include <cstring>
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <random>
@@ -83,7 +84,8 @@ Result OnHardware(HardwareBinary op, const Extended80& a, const Extended80& b) {
     return {Outcome::Value, FromHardware(r)};
 }
 
-Result Emulated(const std::function<Extended80()>& op) {
+template <class Operation>
+Result Emulated(const Operation& op) {
     try {
         return {Outcome::Value, op()};
     } catch (const EInvalidOp&) {
@@ -207,8 +209,8 @@ private:
 
 int Clamp(int exponent) { return std::clamp(exponent, 0, 0x7FFE); }
 
-void CompareBinary(const char* name, HardwareBinary hardware, EmulatedBinary emulated,
-                   const std::function<std::pair<Extended80, Extended80>(OperandSource&)>& pairs) {
+template <class PairSource>
+void CompareBinary(const char* name, HardwareBinary hardware, EmulatedBinary emulated, PairSource pairs) {
     OperandSource source(0x5EED0000 + std::hash<std::string>{}(name));
     Mismatches mismatches(name);
     for (int i = 0; i < PairsPerOperation; ++i) {
