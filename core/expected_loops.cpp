@@ -1,7 +1,6 @@
 #include "core/expected_loops.h"
 
 #include "core/errors.h"
-#include "core/extended80.h"
 #include "core/sum_steps.h"
 
 namespace trelisca {
@@ -9,14 +8,12 @@ namespace trelisca {
 namespace {
 
 // One level per term. The frame holds little more than n and the return
-// link: the arithmetic of the level runs in AddReciprocal, whose frame is gone
-// again before the level returns, so 30000 levels stay small.
-Real6 SumRecursively(std::int32_t n) {
-    if (n < 2) {
-        Real6 itself;
-        ExtendedToReal6(ExtendedFromInt32(n), itself);
-        return itself;
-    }
+// link: the arithmetic runs in functions of another file, whose frames are
+// gone again before the next level starts, and no local lives in memory, so
+// even sanitizer builds give it no guard zones. Not inlined into itself,
+// which would merge levels into larger frames.
+[[gnu::noinline]] Real6 SumRecursively(std::int32_t n) {
+    if (n < 2) return NarrowedInteger(n);
     // 2n - 1 <= 59999: no overflow.
     return AddReciprocal(SumRecursively(n - 1), static_cast<std::uint32_t>(2 * n - 1));
 }

@@ -9,12 +9,16 @@
 
 namespace trelisca {
 
+// The integer n as a six-byte real; exact for every 32-bit integer.
+Real6 NarrowedInteger(std::int32_t n);
+
 // sum + 1/d with the reciprocal narrowed to a six-byte real before it is
 // added: the step of the iterative form.
-Real6 AddNarrowedReciprocal(const Real6& sum, std::uint32_t d);
+Real6 AddNarrowedReciprocal(Real6 sum, std::uint32_t d);
 
 // sum + 1/d with the 64-bit reciprocal added as it is: the step of the
-// recursive form.
-Real6 AddReciprocal(const Real6& sum, std::uint32_t d);
+// recursive form. The sum comes by value, in a register: the recursion then
+// keeps no local in memory.
+Real6 AddReciprocal(Real6 sum, std::uint32_t d);
 
 }  // namespace trelisca
