@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,6 +70,7 @@ QWidget* CreateControl(const ControlData& data, const ScaleRatio& ratio, QWidget
     }
     case ControlKind::Edit: {
         auto* edit = new QLineEdit(parent);
+        edit->setMaxLength(std::numeric_limits<int>::max());  // no limit of the field's own
         edit->setText(text);
         palette.setColor(QPalette::Text, QColor::fromRgb(data.font.colour));
         control = edit;
