@@ -70,9 +70,11 @@ public:
     // d <= 2^(40-p)/(2m-1), never with equality. Requires m >= 1.
     std::uint64_t LastDenominator(std::uint64_t m) const {
         const std::uint64_t odd = 2 * m - 1;
+        // The guess is within one of the quotient, so the products stay near
+        // 2^(40-p), far inside 64 bits.
         std::uint64_t last = static_cast<std::uint64_t>(twiceUnitsAsDouble_ / static_cast<double>(odd));
-        while (last > 0 && static_cast<uint128>(last) * odd > twiceUnits_) --last;
-        while (static_cast<uint128>(last + 1) * odd <= twiceUnits_) ++last;
+        while (last > 0 && last * odd > twiceUnits_) --last;
+        while ((last + 1) * odd <= twiceUnits_) ++last;
         return last;
     }
 

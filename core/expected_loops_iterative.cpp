@@ -50,9 +50,14 @@ Real6 Pack(const BinadeSum& sum) {
     return packed;
 }
 
-// Runs are about k^2 / 2^(38-p) terms long: from about this k on they are
-// longer than one term, and adding by runs beats adding term by term.
-std::uint32_t FirstRunTerm(int p) { return std::uint32_t{1} << ((39 - p) / 2); }
+// Runs are about k^2 / 2^(38-p) terms long. A run costs about two terms
+// added one by one, so runs pay from a length of two on: k = 2^((39-p)/2),
+// with sqrt(2) ~ 181/128 for an odd power. Where the switch lies changes the
+// speed only, never the result.
+std::uint32_t FirstRunTerm(int p) {
+    const std::uint64_t power = std::uint64_t{1} << ((39 - p) / 2);
+    return static_cast<std::uint32_t>((39 - p) % 2 == 0 ? power : power * 181 / 128);
+}
 
 // Adds terms k+1, k+2, ... up to `last` (inclusive) to the sum in units while
 // the sum stays inside its binade, with increments from `model`, which must
