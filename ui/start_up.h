@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "core/stack_reserve.h"
 #include "text/format_fixed.h"
 #include "ui/application_frame.h"
 #include "ui/application_object.h"
@@ -26,8 +27,11 @@ struct StartUpOptions {
 // during start-up shows the "Application Error" box and exits with code 1.
 template <typename Form>
 [[noreturn]] void RunProgram(int& argc, char** argv, Form*& form, const StartUpOptions& options = {}) {
-    // TODO(lead): reserve the main thread's 1 MiB stack here, first of all,
-    // once core provides the function for it.
+    // First of all: the deepest recursion needs its stack. If the hard limit
+    // is lower, the program runs with what it may have.
+    SecureMainThreadStack();
+    // The arithmetic is emulated in integer code and touches no floating-point
+    // unit settings, so there are none to establish here.
     PrepareErrorKinds();
     try {
         ReadFormatSettings(options.localeRoot);
