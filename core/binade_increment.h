@@ -36,9 +36,11 @@ std::uint64_t LastDenominatorWithIncrement(std::uint64_t m, int b, int p);
 
 // For p >= 1 and d < 2^(24-p) the chain of roundings never moves the term
 // across a half unit of the sum: the increment is 2^(39-p)/d rounded to
-// nearest. (The quotient is never a tie, and its distance to the nearest half
-// unit, at least 1/(2d), is larger than the error of the two roundings of
-// the term, at most 2^(-b-p-1) + 2^(-b-p-25) units for a d of bit length b.)
+// nearest. (Below that d the narrowed term is a whole number of the sum's
+// 64-bit last places, so the 64-bit sum is exact. The quotient is never a
+// tie, and its distance to the nearest half unit, at least 1/(2d), is larger
+// than the error of the term's two roundings, at most
+// 2^(-b-p-1) + 2^(-b-p-25) units for a d of bit length b.)
 class NearestIncrement {
 public:
     // Requires 1 <= p <= 22.

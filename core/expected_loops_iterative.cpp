@@ -65,8 +65,10 @@ std::uint32_t FirstRunTerm(int p) {
 // `last` because the next term would carry the sum out of the binade.
 template <class Model>
 bool AddInsideBinade(const Model& model, int p, std::uint64_t& units, std::uint32_t& k, std::uint32_t last) {
-    // Terms one by one while runs are shorter than a term; the increments are
-    // independent of each other, so the processor overlaps them.
+    // Terms one by one while runs are short; the increments are independent
+    // of each other, so the processor overlaps them. A step that would reach
+    // 2^40 units is left to the general operations: the increment is sure
+    // only while the sum ends below 2^40 units.
     const std::uint32_t oneByOneEnd = std::min(last, std::max(k, FirstRunTerm(p)));
     while (k < oneByOneEnd) {
         const std::uint64_t increment = model.Increment(2 * std::uint64_t{k} + 1);
