@@ -19,6 +19,10 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
 }
 
 TApplication* CreateApplication(int& argc, char** argv) {
+    // The window scales itself from the screen's logical resolution (its
+    // text-height rule); Qt's own device-pixel scaling would scale it a second
+    // time and report 96 dpi on every screen.
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     auto* application = new TApplication(argc, argv);
     QApplication::setStyle(QStringLiteral("Fusion"));
     QCoreApplication::setApplicationName(DeriveApplicationTitle(ExecutablePath()));
