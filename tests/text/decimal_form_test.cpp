@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
@@ -36,8 +36,8 @@ TEST(NearestPowerOfTenTest, ExactUpTo27ThenRoundedOnce) {
 // value, also where the power of ten is formed in several steps or divided by
 // and where the first estimate of the decimal exponent is too high.
 TEST(EighteenDigitsTest, NamesEveryNormalMagnitudeToItsLastDigit) {
-    if (std::numeric_limits<long double>::digits != 64) {
-        GTEST_SKIP() << "compares with long double, which is the 80-bit format only on x86";
+    if (std::numeric_limits<long double>::digits < 64 || std::numeric_limits<long double>::max_exponent < 16384) {
+        GTEST_SKIP() << "compares with long double, which here cannot hold every 80-bit value";
     }
     std::mt19937_64 random(0xd161757ULL);
     for (int i = 0; i < 100000; ++i) {
@@ -48,8 +48,10 @@ TEST(EighteenDigitsTest, NamesEveryNormalMagnitudeToItsLastDigit) {
         ASSERT_GE(form.digits, 100000000000000000ULL) << DebugString(magnitude);
         ASSERT_LT(form.digits, 1000000000000000000ULL) << DebugString(magnitude);
 
-        long double value = 0;
-        std::memcpy(&value, &magnitude, 10);
+        // Exact where long double has at least 64 bits and the 15-bit exponent
+        // (the x87 format itself, or the 128-bit format of other processors).
+        long double value = std::ldexp(static_cast<long double>(magnitude.significand),
+                                       static_cast<int>(magnitude.signExponent) - Extended80Format::bias - 63);
         // Near the top of the range the 18-digit text can round past the
         // largest long double; compare those ten decades lower.
         const int shift = magnitude.signExponent > 32000 ? 10 : 0;

@@ -1,11 +1,12 @@
 // ParseInteger against a second parser written the other way round: a state
-// machine first decides the shape of the whole text, then std::from_chars
-// converts the digits on 64 bits and the range is checked once at the end.
+// machine first decides the shape of the whole text, then the digits are
+// converted on 64 bits, saturating, and the range is checked once at the end.
 #include "text/parse_integer.h"
 
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <limits>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -54,10 +55,13 @@ std::optional<std::int32_t> ReferenceParse(std::string_view text) {
     const std::size_t start = text.find_first_not_of(" +-$");
     const std::string_view digits = text.substr(start);
     const bool hex = state == State::Hex;
+    const std::uint64_t base = hex ? 16 : 10;
     std::uint64_t magnitude = 0;
-    const auto [end, error] =
-        std::from_chars(digits.data(), digits.data() + digits.size(), magnitude, hex ? 16 : 10);
-    if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+    for (const char c : digits) {
+        const std::uint64_t digit = IsDecimalDigit(c) ? std::uint64_t(c - '0') : std::uint64_t((c | 0x20) - 'a' + 10);
+        if (magnitude > (std::numeric_limits<std::uint64_t>::max() - digit) / base) return std::nullopt;
+        magnitude = magnitude * base + digit;
+    }
 
     if (hex) {
         if (magnitude > 0xFFFFFFFFu) return std::nullopt;
