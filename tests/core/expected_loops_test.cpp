@@ -1,17 +1,18 @@
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cstdint>
 #include <limits>
-#include <vector>
 
 #include "core/errors.h"
 #include "core/expected_loops.h"
+#include "tests/core/fast_form_checkpoints.h"
 #include "tests/core/literal_sums.h"
 
 namespace trelisca {
 namespace {
 
+using testing::CheckpointReport;
+using testing::CompareFastFormAlongLiteralPass;
 using testing::LiteralIterativeSum;
 using testing::LiteralRecursiveRuleSum;
 
@@ -90,33 +91,10 @@ TEST(ExpectedKnotsIterative, EqualsTheLiteralLoopForEveryNUpTo50000) {
 TEST(ExpectedKnotsIterative, EqualsTheLiteralLoopOverTheFirst20MillionTerms) {
     constexpr std::uint32_t last = 20'000'000;
     constexpr std::uint32_t stride = 19'997;
-    LiteralIterativeSum literal;
-    std::uint8_t exponent = 0;
-    std::vector<std::uint32_t> crossings;
-    int compared = 0;
-    while (literal.terms() < last) {
-        const Real6 before = literal.sum();
-        literal.AddNextTerm();
-        const std::uint32_t n = literal.terms();
-        const bool crossed = literal.sum().bytes[0] != exponent;
-        if (crossed) {
-            exponent = literal.sum().bytes[0];
-            crossings.push_back(n);
-            // The last n whose sum stays in the binade just left.
-            ASSERT_EQ(DebugString(ExpectedKnotsIterative(static_cast<std::int32_t>(n - 1))), DebugString(before))
-                << "n = " << n - 1;
-        }
-        // n = 2^j and 2^j + 1 end and begin the denominators of one bit length.
-        const bool boundary = std::has_single_bit(n) || std::has_single_bit(n - 1) || std::has_single_bit(n + 1);
-        const bool afterCrossing = !crossings.empty() && n - crossings.back() <= 1;
-        if (n % stride != 0 && !boundary && !crossed && !afterCrossing && n != last) continue;
-        ASSERT_EQ(DebugString(ExpectedKnotsIterative(static_cast<std::int32_t>(n))), DebugString(literal.sum()))
-            << "n = " << n;
-        ++compared;
-    }
+    const CheckpointReport report = CompareFastFormAlongLiteralPass(last, stride);
     // The sum passes 2, 4 and 8 on the way.
-    EXPECT_EQ(crossings.size(), 4u);
-    EXPECT_GT(compared, 1000);
+    EXPECT_EQ(report.crossings.size(), 4u);
+    EXPECT_GT(report.compared, 1000);
 }
 
 }  // namespace
