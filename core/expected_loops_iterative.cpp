@@ -28,20 +28,19 @@ struct BinadeSum {
     std::uint64_t units = 0;
 };
 
-constexpr int Real6Bias = 129;
-constexpr std::uint64_t ImpliedBit = std::uint64_t{1} << 39;
+constexpr std::uint64_t ImpliedBit = std::uint64_t{1} << Real6Format::fractionBits;
 
 // Requires a positive sum.
 BinadeSum Unpack(const Real6& sum) {
     std::uint64_t fraction = 0;
     for (int i = 5; i >= 1; --i) fraction = (fraction << 8) | sum.bytes[static_cast<std::size_t>(i)];
-    fraction &= ImpliedBit - 1;  // drops the sign bit, clear here
-    return {sum.bytes[0] - Real6Bias, ImpliedBit | fraction};
+    fraction &= Real6Format::fractionMask;  // drops the sign bit, clear here
+    return {sum.bytes[0] - Real6Format::bias, ImpliedBit | fraction};
 }
 
 Real6 Pack(const BinadeSum& sum) {
     Real6 packed;
-    packed.bytes[0] = static_cast<std::uint8_t>(sum.p + Real6Bias);
+    packed.bytes[0] = static_cast<std::uint8_t>(sum.p + Real6Format::bias);
     std::uint64_t fraction = sum.units - ImpliedBit;
     for (std::size_t i = 1; i < 6; ++i) {
         packed.bytes[i] = static_cast<std::uint8_t>(fraction);

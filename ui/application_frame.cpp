@@ -1,9 +1,9 @@
 #include "ui/application_frame.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include <QApplication>
-#include <QPointer>
 
 #include "ui/current_error.h"
 #include "ui/error_box.h"
