@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "text/format_fixed.h"
+#include "text/format_settings.h"
 
 namespace trelisca {
 namespace {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "text/decimal_form.h"
+#include "text/format_settings.h"
 
 namespace trelisca {
 namespace {

@@ -1,20 +1,15 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
-#include <vector>
 
 #include "core/extended80.h"
 
 namespace trelisca {
 
-// The one decimal separator of the process, set by ReadFormatSettings and
-// read by FormatFixed.
-inline char DecimalSeparator = '.';
-
 // Returns value as fixed-point text with `decimals` decimals and at most
-// `precision` significant digits, using DecimalSeparator.
+// `precision` significant digits, using DecimalSeparator
+// (text/format_settings.h) as it is at the moment of the call.
 //
 // Precision is limited to 2..18 and decimals to at most 18. The value is
 // rounded to that many decimals, half away from zero, but to no more than
@@ -35,20 +30,5 @@ inline char DecimalSeparator = '.';
 //     field all ones, both without sign.
 // No thousands separators. Raises nothing for any bit pattern.
 std::string FormatFixed(const Extended80& value, std::int32_t precision, std::int32_t decimals);
-
-// Sets DecimalSeparator from the system's default locale, the one configured
-// under root (not the process environment). Never fails.
-//
-// The locale is named by root/etc/locale.conf, or root/etc/default/locale
-// where the first is missing: LC_ALL if set, else LC_NUMERIC, else LANG.
-// DecimalSeparator becomes that locale's decimal separator when it is one
-// byte, and '.' otherwise: no file, an unreadable or malformed file, no name,
-// a name the C library does not know, or a separator of several bytes.
-void ReadFormatSettings(const std::filesystem::path& root = "/");
-
-// The directories whose changes may change what ReadFormatSettings reads:
-// root/etc and root/etc/default (the files in them are replaced by rename, so
-// the directories are what to watch).
-std::vector<std::filesystem::path> FormatSettingsWatchPaths(const std::filesystem::path& root = "/");
 
 }  // namespace trelisca

@@ -1,4 +1,7 @@
-#include "text/format_fixed.h"
+#include "text/format_settings.h"
+
+#include <string>
+
 #include "text/locale_config.h"
 #include "text/locale_radix.h"
 
@@ -6,11 +9,12 @@ namespace trelisca {
 
 void ReadFormatSettings(const std::filesystem::path& root) {
     char separator = '.';
+    // The one place where a failure of the chain below is swallowed: the
+    // parts raise nothing but bad_alloc, and out of memory keeps the default.
     try {
         const std::string text = LocaleDecimalSeparator(SystemNumericLocale(root));
         if (text.size() == 1) separator = text[0];
     } catch (...) {
-        // Out of memory while reading the settings: keep the default.
     }
     DecimalSeparator = separator;
 }

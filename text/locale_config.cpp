@@ -97,21 +97,19 @@ std::optional<LocaleConfig> ParseLocaleConfig(std::string_view text) {
     return config;
 }
 
+std::array<std::filesystem::path, 2> LocaleConfigFiles(const std::filesystem::path& root) {
+    const std::filesystem::path etc = root / "etc";
+    return {etc / "locale.conf", etc / "default" / "locale"};
+}
+
 std::string SystemNumericLocale(const std::filesystem::path& root) {
-    try {
-        const std::filesystem::path etc = root / "etc";
-        std::filesystem::path file = etc / "locale.conf";
-        std::error_code error;
-        if (!std::filesystem::exists(file, error)) {
-            file = etc / "default" / "locale";
-        }
-        const std::optional<std::string> text = ReadSmallFile(file);
-        if (!text) return {};
-        const std::optional<LocaleConfig> config = ParseLocaleConfig(*text);
-        return config ? config->NumericLocale() : std::string{};
-    } catch (...) {
-        return {};
-    }
+    const std::array<std::filesystem::path, 2> files = LocaleConfigFiles(root);
+    std::error_code error;
+    const std::filesystem::path& file = std::filesystem::exists(files[0], error) ? files[0] : files[1];
+    const std::optional<std::string> text = ReadSmallFile(file);
+    if (!text) return {};
+    const std::optional<LocaleConfig> config = ParseLocaleConfig(*text);
+    return config ? config->NumericLocale() : std::string{};
 }
 
 }  // namespace trelisca

@@ -2,6 +2,7 @@
 // files rather than from the process environment.
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -33,10 +34,14 @@ struct LocaleConfig {
 // Returns the variables of text, or nothing when text is malformed.
 std::optional<LocaleConfig> ParseLocaleConfig(std::string_view text);
 
-// Returns the numeric locale that root/etc/locale.conf names, or, where that
-// file does not exist, root/etc/default/locale. Empty when the file is
+// The system's locale configuration files under root, the one that decides
+// first: root/etc/locale.conf, then root/etc/default/locale.
+std::array<std::filesystem::path, 2> LocaleConfigFiles(const std::filesystem::path& root);
+
+// Returns the numeric locale that the first of LocaleConfigFiles(root) names,
+// or, where that file does not exist, the second. Empty when the file is
 // missing, unreadable, larger than 64 KiB or malformed, or names no locale.
-// Raises nothing.
+// Raises nothing but bad_alloc.
 std::string SystemNumericLocale(const std::filesystem::path& root);
 
 }  // namespace trelisca

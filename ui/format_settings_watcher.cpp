@@ -5,7 +5,7 @@
 
 #include <QFile>
 
-#include "text/format_fixed.h"
+#include "text/format_settings.h"
 #include "ui/application_frame.h"
 
 namespace trelisca {

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "core/stack_reserve.h"
-#include "text/format_fixed.h"
+#include "text/format_settings.h"
 #include "ui/application_frame.h"
 #include "ui/application_object.h"
 #include "ui/current_error.h"

@@ -7,6 +7,7 @@
 #include "core/expected_loops.h"
 #include "core/real6.h"
 #include "text/format_fixed.h"
+#include "text/format_settings.h"
 
 int main(int argc, char** argv) {
     trelisca::ReadFormatSettings();

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "text/format_fixed.h"
+#include "text/format_settings.h"
 #include "text/scaled_power_of_ten.h"
 
 namespace trelisca {

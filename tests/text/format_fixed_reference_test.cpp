@@ -14,6 +14,7 @@
 
 #include "core/uint128.h"
 #include "text/format_fixed.h"
+#include "text/format_settings.h"
 
 namespace trelisca {
 namespace {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "text/format_settings.h"
+
 namespace trelisca {
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "locale_test_tree.h"
-#include "text/format_fixed.h"
+#include "text/format_settings.h"
 
 namespace trelisca {
 namespace {

@@ -5,7 +5,7 @@
 #include <QTest>
 
 #include "tests/ui/frame_test_main.h"
-#include "text/format_fixed.h"
+#include "text/format_settings.h"
 #include "ui/format_settings_watcher.h"
 #include "ui/main_form.h"
 

@@ -12,7 +12,7 @@
 
 #include "tests/ui/form_test_support.h"
 #include "tests/ui/frame_test_main.h"
-#include "text/format_fixed.h"
+#include "text/format_settings.h"
 #include "ui/main_form.h"
 #include "ui/main_icon.h"
 
