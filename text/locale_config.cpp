@@ -81,6 +81,7 @@ std::string LocaleConfig::NumericLocale() const {
 }
 
 std::optional<LocaleConfig> ParseLocaleConfig(std::string_view text) {
+    if (text.find('\0') != std::string_view::npos) return std::nullopt;
     LocaleConfig config;
     while (!text.empty()) {
         const std::size_t newline = text.find('\n');

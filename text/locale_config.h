@@ -31,7 +31,9 @@ struct LocaleConfig {
     std::string NumericLocale() const;
 };
 
-// Returns the variables of text, or nothing when text is malformed.
+// Returns the variables of text, or nothing when text is malformed. A NUL
+// byte anywhere makes the text malformed: a value handed on as a C string
+// would end at it.
 std::optional<LocaleConfig> ParseLocaleConfig(std::string_view text);
 
 // The system's locale configuration files under root, the one that decides

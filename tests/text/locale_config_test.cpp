@@ -7,6 +7,8 @@
 namespace trelisca {
 namespace {
 
+using namespace std::string_view_literals;
+
 struct ConfigCase {
     const char* text;
     const char* numericLocale;
@@ -36,7 +38,7 @@ TEST(ParseLocaleConfigTest, ReadsTheStylesTheseFilesAreWrittenIn) {
 }
 
 TEST(ParseLocaleConfigTest, RejectsMalformedText) {
-    const char* cases[] = {
+    const std::string_view cases[] = {
         "LANG\n",
         "LANG = it_IT.UTF-8\n",
         "LANG=\"it_IT.UTF-8\n",
@@ -45,8 +47,11 @@ TEST(ParseLocaleConfigTest, RejectsMalformedText) {
         "1LANG=it_IT.UTF-8\n",
         "LANG=$OTHER\n",
         "LANG=it_IT.UTF-8\n\x7f\x45LF\x01\n",
+        "LANG=de_DE\0.UTF-8\n"sv,  // a C string would end at the NUL: "de_DE"
+        "LANG=it_IT.UTF-8\n\0\n"sv,
+        "# \0\nLANG=it_IT.UTF-8\n"sv,
     };
-    for (const char* text : cases) EXPECT_FALSE(ParseLocaleConfig(text).has_value()) << text;
+    for (const std::string_view text : cases) EXPECT_FALSE(ParseLocaleConfig(text).has_value()) << text;
 }
 
 using SystemNumericLocaleTest = LocaleTreeTest;
