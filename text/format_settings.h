@@ -19,6 +19,8 @@ inline char DecimalSeparator = '.';
 // DecimalSeparator becomes that locale's decimal separator when it is one
 // byte, and '.' otherwise: no file, an unreadable or malformed file, no name,
 // a name the C library does not know, or a separator of several bytes.
+// Only the system's compiled locale data count: no environment variable
+// (LOCPATH among them) decides which data are read.
 void ReadFormatSettings(const std::filesystem::path& root = "/");
 
 // Every path whose change may change what ReadFormatSettings reads: root,

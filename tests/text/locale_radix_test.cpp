@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "locale_test_tree.h"
+
 namespace trelisca {
 namespace {
 
@@ -40,6 +42,26 @@ TEST(LocaleDecimalSeparatorTest, EmptyNameIgnoresTheEnvironment) {
     } else {
         unsetenv("LC_ALL");
     }
+}
+
+// A user-made "en_US.UTF-8" with a comma, in a directory that LOCPATH names
+// first: the C library would take it over the system's, and must not here.
+using LocaleSearchPathTest = LocaleTreeTest;
+
+TEST_F(LocaleSearchPathTest, UserLocalePathPlaysNoPart) {
+    const std::filesystem::path italian = "/usr/lib/locale/it_IT.utf8/LC_NUMERIC";
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(italian, error)) {
+        GTEST_SKIP() << "needs the compiled locale directories of locales-all under /usr/lib/locale";
+    }
+    const std::filesystem::path userLocale = Root() / "en_US.UTF-8";
+    std::filesystem::create_directories(userLocale);
+    std::filesystem::copy_file(italian, userLocale / "LC_NUMERIC");
+
+    const ScopedVariable path("LOCPATH", Root().c_str());
+    EXPECT_EQ(LocaleDecimalSeparator("en_US.UTF-8"), ".");
+    EXPECT_EQ(LocaleDecimalSeparator("it_IT.UTF-8"), ",");
+    EXPECT_STREQ(std::getenv("LOCPATH"), Root().c_str());  // left as it was
 }
 
 }  // namespace

@@ -1,9 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <optional>
-#include <string>
-
 #include "locale_test_tree.h"
 #include "text/format_settings.h"
 
@@ -66,28 +62,6 @@ TEST_F(ReadFormatSettingsTest, MissingTreeGivesPoint) {
     ReadFormatSettings(Root() / "absent");
     EXPECT_EQ(DecimalSeparator, '.');
 }
-
-// Sets a variable of the process environment for the scope, then restores it.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) saved_ = old;
-        setenv(name, value, 1);
-    }
-    ~ScopedVariable() {
-        if (saved_) {
-            setenv(name_, saved_->c_str(), 1);
-        } else {
-            unsetenv(name_);
-        }
-    }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> saved_;
-};
 
 // The user's locale in the process environment is not the system's.
 TEST_F(ReadFormatSettingsTest, ProcessEnvironmentPlaysNoPart) {
