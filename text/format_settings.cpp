@@ -1,5 +1,6 @@
 #include "text/format_settings.h"
 
+#include <array>
 #include <string>
 
 #include "text/locale_config.h"
@@ -20,7 +21,8 @@ void ReadFormatSettings(const std::filesystem::path& root) {
 }
 
 std::vector<std::filesystem::path> FormatSettingsWatchPaths(const std::filesystem::path& root) {
-    return {root / "etc", root / "etc" / "default"};
+    const std::array<std::filesystem::path, 2> files = LocaleConfigFiles(root);
+    return {root, root / "etc", root / "etc" / "default", files[0], files[1]};
 }
 
 }  // namespace trelisca

@@ -12,19 +12,27 @@ namespace trelisca {
 
 FormatSettingsWatcher::FormatSettingsWatcher(std::filesystem::path root, QObject* parent)
     : QObject(parent), root_(std::move(root)) {
-    WatchPaths();
-    // Directories, not files: the locale files are replaced by rename.
+    RenewWatches();
+    // A directory tells of a file or folder that appears, disappears or is
+    // renamed over; a file tells of a write in place or a touch.
     connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &FormatSettingsWatcher::Reread);
+    connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &FormatSettingsWatcher::Reread);
 }
 
-void FormatSettingsWatcher::WatchPaths() {
+void FormatSettingsWatcher::RenewWatches() {
+    // Every watch is dropped and set again: a watch follows the file or
+    // folder it was set on, which may have been moved away or replaced since.
+    const QStringList old = watcher_.files() + watcher_.directories();
+    if (!old.isEmpty()) {
+        watcher_.removePaths(old);
+    }
     QStringList paths;
     for (const std::filesystem::path& path : FormatSettingsWatchPaths(root_)) {
-        const QString name = QFile::decodeName(path.c_str());
-        // A directory that does not exist (yet) cannot be watched.
+        // What does not exist (yet) cannot be watched; its folder's watch
+        // tells when it appears.
         std::error_code failure;
-        if (!watcher_.directories().contains(name) && std::filesystem::is_directory(path, failure)) {
-            paths << name;
+        if (std::filesystem::exists(path, failure)) {
+            paths << QFile::decodeName(path.c_str());
         }
     }
     if (!paths.isEmpty()) {
@@ -34,9 +42,10 @@ void FormatSettingsWatcher::WatchPaths() {
 
 void FormatSettingsWatcher::Reread() {
     RunGuarded(this, [this] {
+        // Watches first, then the read: a change in between is then either
+        // read or announced.
+        RenewWatches();
         ReadFormatSettings(root_);
-        // A watched directory that was replaced drops out of the watch.
-        WatchPaths();
     });
     emit SettingsRead();
 }

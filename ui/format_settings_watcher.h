@@ -16,13 +16,14 @@ public:
     explicit FormatSettingsWatcher(std::filesystem::path root = "/", QObject* parent = nullptr);
 
     QStringList WatchedDirectories() const { return watcher_.directories(); }
+    QStringList WatchedFiles() const { return watcher_.files(); }
 
 signals:
     // Emitted after each re-read.
     void SettingsRead();
 
 private:
-    void WatchPaths();
+    void RenewWatches();
     void Reread();
 
     std::filesystem::path root_;

@@ -76,10 +76,12 @@ TEST_F(ReadFormatSettingsTest, ProcessEnvironmentPlaysNoPart) {
     EXPECT_EQ(DecimalSeparator, '.');
 }
 
-TEST(FormatSettingsWatchPathsTest, TheDirectoriesHoldingTheFiles) {
+TEST(FormatSettingsWatchPathsTest, TheFilesAndEveryDirectoryAboveThem) {
     EXPECT_EQ(FormatSettingsWatchPaths("/srv/root"),
-              (std::vector<std::filesystem::path>{"/srv/root/etc", "/srv/root/etc/default"}));
-    EXPECT_EQ(FormatSettingsWatchPaths(), (std::vector<std::filesystem::path>{"/etc", "/etc/default"}));
+              (std::vector<std::filesystem::path>{"/srv/root", "/srv/root/etc", "/srv/root/etc/default",
+                                                  "/srv/root/etc/locale.conf", "/srv/root/etc/default/locale"}));
+    EXPECT_EQ(FormatSettingsWatchPaths(), (std::vector<std::filesystem::path>{
+                                              "/", "/etc", "/etc/default", "/etc/locale.conf", "/etc/default/locale"}));
 }
 
 }  // namespace
