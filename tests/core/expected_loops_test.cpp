@@ -6,7 +6,7 @@
 #include "core/errors.h"
 #include "core/expected_loops.h"
 #include "tests/core/fast_form_checkpoints.h"
-#include "tests/core/literal_sums.h"
+#include "tests/reference/literal_sums.h"
 
 namespace trelisca {
 namespace {

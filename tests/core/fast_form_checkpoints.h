@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/expected_loops.h"
-#include "tests/core/literal_sums.h"
+#include "tests/reference/literal_sums.h"
 
 namespace trelisca::testing {
 
@@ -36,15 +36,15 @@ inline CheckpointReport CompareFastFormAlongLiteralPass(std::uint32_t last, std:
     LiteralIterativeSum literal;
     std::uint8_t exponent = 0;
     while (literal.terms() < last) {
-        const Real6 before = literal.sum();
+        const LiteralIterativeSum before = literal;  // a few bytes; its sum is read only at a crossing
         literal.AddNextTerm();
         const std::uint32_t n = literal.terms();
-        const bool crossed = literal.sum().bytes[0] != exponent;
+        const bool crossed = literal.exponentByte() != exponent;
         if (crossed) {
-            exponent = literal.sum().bytes[0];
+            exponent = literal.exponentByte();
             report.crossings.push_back(n);
             // The last n whose sum stays in the binade just left.
-            if (!compare(n - 1, before)) return report;
+            if (!compare(n - 1, before.sum())) return report;
         }
         // n = 2^j and 2^j + 1 end and begin the denominators of one bit length.
         const bool boundary = std::has_single_bit(n) || std::has_single_bit(n - 1) || std::has_single_bit(n + 1);
