@@ -47,6 +47,13 @@ inline bool LongDoubleIsExtended80() {
     }
 }
 
+enum class LiteralBackend { Hardware, Emulated };
+
+// The hardware where long double allows it, the emulation elsewhere.
+inline LiteralBackend DefaultLiteralBackend() {
+    return LongDoubleIsExtended80() ? LiteralBackend::Hardware : LiteralBackend::Emulated;
+}
+
 namespace detail {
 
 // Exact powers of two, 2^-128 to 2^127.
@@ -114,6 +121,10 @@ inline Real6 EmulatedNarrow(const Extended80& x) {
 // S = narrow(S + narrow(1/d)) for d = 1, 3, 5, ..., starting from zero.
 class LiteralIterativeSum {
 public:
+    // Hardware requires LongDoubleIsExtended80().
+    explicit LiteralIterativeSum(LiteralBackend backend = DefaultLiteralBackend())
+        : onHardware_(backend == LiteralBackend::Hardware) {}
+
     void AddNextTerm() {
         ++terms_;
         const std::uint32_t d = 2 * terms_ - 1;  // reaches 4294967293 for the last term
@@ -133,7 +144,7 @@ public:
     }
 
 private:
-    bool onHardware_ = LongDoubleIsExtended80();
+    bool onHardware_;
     std::uint32_t terms_ = 0;
     detail::HardwareValue hardware_;
     Real6 emulated_{};
@@ -143,6 +154,10 @@ private:
 // as it is: the rule of the recursive form, unrolled.
 class LiteralRecursiveRuleSum {
 public:
+    // Hardware requires LongDoubleIsExtended80().
+    explicit LiteralRecursiveRuleSum(LiteralBackend backend = DefaultLiteralBackend())
+        : onHardware_(backend == LiteralBackend::Hardware) {}
+
     void AddNextTerm() {
         ++terms_;
         const auto d = static_cast<std::uint32_t>(2 * terms_ - 1);
@@ -156,7 +171,7 @@ public:
     Real6 sum() const { return onHardware_ ? detail::ToReal6(hardware_) : emulated_; }
 
 private:
-    bool onHardware_ = LongDoubleIsExtended80();
+    bool onHardware_;
     std::int32_t terms_ = 1;
     detail::HardwareValue hardware_{1.0L, 0};
     Real6 emulated_{{0x81, 0, 0, 0, 0, 0}};  // 1
