@@ -35,6 +35,7 @@ inline CheckpointReport CompareFastFormAlongLiteralPass(std::uint32_t last, std:
     };
     LiteralIterativeSum literal;
     std::uint8_t exponent = 0;
+    std::uint32_t untilStride = stride;  // counts down instead of n % stride, which would cost a division a term
     while (literal.terms() < last) {
         const LiteralIterativeSum before = literal;  // a few bytes; its sum is read only at a crossing
         literal.AddNextTerm();
@@ -50,7 +51,9 @@ inline CheckpointReport CompareFastFormAlongLiteralPass(std::uint32_t last, std:
         const bool boundary = std::has_single_bit(n) || std::has_single_bit(n - 1) || std::has_single_bit(n + 1);
         const bool afterCrossing = !report.crossings.empty() && n - report.crossings.back() <= 1;
         const bool listed = std::find(alsoAt.begin(), alsoAt.end(), n) != alsoAt.end();
-        if (n % stride == 0 || boundary || afterCrossing || listed || n == last) {
+        const bool strideReached = --untilStride == 0;
+        if (strideReached) untilStride = stride;
+        if (strideReached || boundary || afterCrossing || listed || n == last) {
             if (!compare(n, literal.sum())) return report;
         }
     }
