@@ -1,6 +1,7 @@
 #include "core/power_of_ten.h"
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -10,7 +11,6 @@
 
 namespace trelisca {
 
-using detail::CountLeadingZeros128;
 using detail::RoundPackExtended80;
 
 namespace {
@@ -35,10 +35,7 @@ public:
         }
     }
 
-    int BitLength() const {
-        const uint128 top = Limb(used_ - 1);
-        return static_cast<int>(used_ - 1) * 64 + 128 - CountLeadingZeros128(top);
-    }
+    int BitLength() const { return static_cast<int>(used_) * 64 - std::countl_zero(limbs_[used_ - 1]); }
 
     // The top 128 bits, left-aligned, with every bit below them ORed into
     // bit 0: all the rounding needs.
