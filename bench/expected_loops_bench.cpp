@@ -7,7 +7,7 @@
 
 #include "core/expected_loops.h"
 #include "core/stack_reserve.h"
-#include "tests/core/literal_sums.h"
+#include "tests/reference/literal_sums.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "core/errors.h"
 #include "core/extended80_round_pack.h"
 #include "core/extended80_unpack.h"
+#include "core/power_of_ten.h"
 
 namespace trelisca {
 
@@ -196,11 +197,9 @@ Extended80 RoundToInteger(const Extended80& x) {
 }
 
 Extended80 PowerOfTen(int exponent) {
+    // 5^27 < 2^63: these powers round exactly.
     if (exponent < 0 || exponent > 27) throw EInvalidOp();
-    // 10^k = 5^k * 2^k, and 5^27 < 2^63 fits the significand.
-    std::uint64_t powerOfFive = 1;
-    for (int i = 0; i < exponent; ++i) powerOfFive *= 5;
-    return RoundPackExtended80(false, F::bias + 127 + exponent, powerOfFive);
+    return NearestPowerOfTen(exponent);
 }
 
 int Compare(const Extended80& a, const Extended80& b) {

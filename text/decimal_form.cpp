@@ -1,26 +1,14 @@
 #include "text/decimal_form.h"
 
 #include <algorithm>
-#include <bit>
 
-#include "text/scaled_power_of_ten.h"
+#include "core/extended80_classify.h"
+#include "core/power_of_ten.h"
 
 namespace trelisca {
 namespace {
 
 constexpr int formDigits = 18;
-
-// Sets magnitude to |value| with the integer bit set; false for the values
-// that count as zero.
-bool NormalMagnitude(const Extended80& value, Extended80& magnitude) {
-    const int field = BiasedExponent(value);
-    if (field == 0 || value.significand == 0) return false;
-    const int shift = std::countl_zero(value.significand);
-    if (field - shift <= 0) return false;
-    magnitude.significand = value.significand << shift;
-    magnitude.signExponent = static_cast<std::uint16_t>(field - shift);
-    return true;
-}
 
 Extended80 ScaledInteger(const Extended80& magnitude, int decimalExponent) {
     return RoundToInteger(ScaleByPowerOfTen(magnitude, formDigits - decimalExponent));
@@ -47,7 +35,7 @@ void CutDigits(DecimalForm& form, int keep) {
 
 EighteenDigits ToEighteenDigits(const Extended80& magnitude) {
     // C++20 defines >> on negative numbers as floor division by 2^16.
-    const int binaryExponent = BiasedExponent(magnitude) - Extended80Format::bias;
+    const int binaryExponent = Classify(magnitude).exponent;
     int exponent = ((binaryExponent * 19728) >> 16) + 1;
 
     Extended80 integer = ScaledInteger(magnitude, exponent);
@@ -67,15 +55,22 @@ DecimalForm ToDecimalForm(const Extended80& value, std::int32_t precision, std::
     decimals = std::min(decimals, formDigits);
 
     DecimalForm form;
-    if (BiasedExponent(value) == Extended80Format::exponentMask) {
-        form.kind = value.significand == Extended80Format::integerBit ? DecimalForm::Kind::Infinity
-                                                                      : DecimalForm::Kind::NotANumber;
-        return form;
+    const ClassifiedExtended80 parts = Classify(value);
+    switch (parts.kind) {
+        case Extended80Class::Infinity:
+            form.kind = DecimalForm::Kind::Infinity;
+            return form;
+        case Extended80Class::NaN:
+            form.kind = DecimalForm::Kind::NotANumber;
+            return form;
+        case Extended80Class::Zero:
+        case Extended80Class::Denormal:
+            return form;
+        case Extended80Class::Normal:
+            break;
     }
-    Extended80 magnitude;
-    if (!NormalMagnitude(value, magnitude)) return form;
 
-    const EighteenDigits scaled = ToEighteenDigits(magnitude);
+    const EighteenDigits scaled = ToEighteenDigits(parts.NormalMagnitude());
     std::uint64_t rest = scaled.digits;
     for (int i = formDigits - 1; i >= 0; --i) {
         form.digits[static_cast<std::size_t>(i)] = static_cast<char>('0' + rest % 10);
@@ -83,7 +78,7 @@ DecimalForm ToDecimalForm(const Extended80& value, std::int32_t precision, std::
     }
     form.digitCount = formDigits;
     form.exponent = static_cast<std::int16_t>(scaled.exponent);
-    form.negative = IsNegative(value);
+    form.negative = parts.negative;
 
     const std::int64_t keep = std::min<std::int64_t>(std::int64_t{scaled.exponent} + decimals, precision);
     if (keep < 0) return DecimalForm{};

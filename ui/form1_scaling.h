@@ -14,7 +14,6 @@ struct ScaleRatio {
     int numerator = 1;
     int denominator = 1;
 
-    bool IsIdentity() const { return numerator == denominator; }
     int Apply(int value) const { return MulDiv(value, numerator, denominator); }
 };
 

@@ -1,6 +1,7 @@
-// One literal pass over every term up to the largest n, about 2^31 steps of
-// the general operations (a minute or two in a release build), with the fast
-// iterative form compared along the way.
+// One literal pass over every term up to the largest n, about 2^31 steps,
+// with the fast iterative form compared along the way. In a release build on
+// x86-64, where the pass runs on the hardware, it takes 35 to 50 seconds on a
+// busy machine; where it runs the emulation, about twice that.
 #include <gtest/gtest.h>
 
 #include <cstdint>

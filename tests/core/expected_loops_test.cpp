@@ -6,15 +6,17 @@
 #include "core/errors.h"
 #include "core/expected_loops.h"
 #include "tests/core/fast_form_checkpoints.h"
-#include "tests/core/literal_sums.h"
+#include "tests/reference/literal_sums.h"
 
 namespace trelisca {
 namespace {
 
 using testing::CheckpointReport;
 using testing::CompareFastFormAlongLiteralPass;
+using testing::LiteralBackend;
 using testing::LiteralIterativeSum;
 using testing::LiteralRecursiveRuleSum;
+using testing::LongDoubleIsExtended80;
 
 Real6 Bytes(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3, std::uint8_t b4, std::uint8_t b5) {
     return Real6{{b0, b1, b2, b3, b4, b5}};
@@ -95,6 +97,31 @@ TEST(ExpectedKnotsIterative, EqualsTheLiteralLoopOverTheFirst20MillionTerms) {
     // The sum passes 2, 4 and 8 on the way.
     EXPECT_EQ(report.crossings.size(), 4u);
     EXPECT_GT(report.compared, 1000);
+}
+
+// The two ways the literal loops run agree: the hardware pass checks the
+// emulated one, which is the reference where there is no such hardware.
+TEST(LiteralSums, HardwareAndEmulatedPassesAgree) {
+    if (!LongDoubleIsExtended80()) {
+        GTEST_SKIP() << "long double is not the 80-bit format here, so the literal loops have only the emulated pass";
+    }
+    LiteralIterativeSum hardware(LiteralBackend::Hardware);
+    LiteralIterativeSum emulated(LiteralBackend::Emulated);
+    while (hardware.terms() < 2'000'000) {
+        hardware.AddNextTerm();
+        emulated.AddNextTerm();
+        const bool crossed = hardware.exponentByte() != emulated.exponentByte();
+        if (crossed || hardware.terms() % 997 == 0 || hardware.terms() < 100) {
+            ASSERT_EQ(DebugString(hardware.sum()), DebugString(emulated.sum())) << "iterative, n = " << hardware.terms();
+        }
+    }
+    LiteralRecursiveRuleSum hardwareRule(LiteralBackend::Hardware);
+    LiteralRecursiveRuleSum emulatedRule(LiteralBackend::Emulated);
+    while (hardwareRule.terms() < RecursionLimit) {
+        hardwareRule.AddNextTerm();
+        emulatedRule.AddNextTerm();
+        ASSERT_EQ(DebugString(hardwareRule.sum()), DebugString(emulatedRule.sum())) << "rule, n = " << hardwareRule.terms();
+    }
 }
 
 }  // namespace

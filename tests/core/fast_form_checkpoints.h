@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/expected_loops.h"
-#include "tests/core/literal_sums.h"
+#include "tests/reference/literal_sums.h"
 
 namespace trelisca::testing {
 
@@ -35,22 +35,25 @@ inline CheckpointReport CompareFastFormAlongLiteralPass(std::uint32_t last, std:
     };
     LiteralIterativeSum literal;
     std::uint8_t exponent = 0;
+    std::uint32_t untilStride = stride;  // counts down instead of n % stride, which would cost a division a term
     while (literal.terms() < last) {
-        const Real6 before = literal.sum();
+        const LiteralIterativeSum before = literal;  // a few bytes; its sum is read only at a crossing
         literal.AddNextTerm();
         const std::uint32_t n = literal.terms();
-        const bool crossed = literal.sum().bytes[0] != exponent;
+        const bool crossed = literal.exponentByte() != exponent;
         if (crossed) {
-            exponent = literal.sum().bytes[0];
+            exponent = literal.exponentByte();
             report.crossings.push_back(n);
             // The last n whose sum stays in the binade just left.
-            if (!compare(n - 1, before)) return report;
+            if (!compare(n - 1, before.sum())) return report;
         }
         // n = 2^j and 2^j + 1 end and begin the denominators of one bit length.
         const bool boundary = std::has_single_bit(n) || std::has_single_bit(n - 1) || std::has_single_bit(n + 1);
         const bool afterCrossing = !report.crossings.empty() && n - report.crossings.back() <= 1;
         const bool listed = std::find(alsoAt.begin(), alsoAt.end(), n) != alsoAt.end();
-        if (n % stride == 0 || boundary || afterCrossing || listed || n == last) {
+        const bool strideReached = --untilStride == 0;
+        if (strideReached) untilStride = stride;
+        if (strideReached || boundary || afterCrossing || listed || n == last) {
             if (!compare(n, literal.sum())) return report;
         }
     }

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "core/errors.h"
+#include "tests/reference/real6_conversions.h"
 
 namespace trelisca {
 namespace {
@@ -57,6 +58,61 @@ TEST(ExtendedToReal6, NarrowsTableValues) {
         result.bytes = {0x55, 0x55, 0x55, 0x55, 0x55, 0x55};
         ExtendedToReal6(c.value, result);
         EXPECT_EQ(DebugString(result), DebugString(Real6{c.expected})) << c.name << ", from " << DebugString(c.value);
+        Real6 reference;
+        ASSERT_TRUE(reference::NarrowToReal6(c.value, reference)) << c.name;
+        EXPECT_EQ(DebugString(reference), DebugString(Real6{c.expected})) << "reference, " << c.name;
+    }
+}
+
+// Against the narrowing written a second time: every sign and exponent field
+// with significands that put each combination of the last kept bit, the first
+// dropped bit and the bits below it in place, all-ones and unnormal ones
+// among them, and random ones. Overflow must agree as well.
+TEST(ExtendedToReal6, AgreesWithTheReferenceOnEverySignAndExponent) {
+    std::mt19937_64 random(0x5e15ULL);
+    const std::uint64_t fixed[] = {0x8000000000000000, 0xFFFFFFFFFFFFFFFF, 0xFFFFFFFFFF800000, 0xFFFFFFFFFF7FFFFF,
+                                   0x8000000000800000, 0x8000000001800000, 0x7FFFFFFFFF800000, 0x0000000000800000, 0};
+    auto check = [](const Extended80& value) {
+        const Real6 untouched{{0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC}};
+        Real6 expected = untouched;
+        const bool fits = reference::NarrowToReal6(value, expected);
+        Real6 actual = untouched;
+        bool overflowed = false;
+        try {
+            ExtendedToReal6(value, actual);
+        } catch (const EOverflow&) {
+            overflowed = true;
+        }
+        ASSERT_EQ(overflowed, !fits) << DebugString(value);
+        ASSERT_EQ(DebugString(actual), DebugString(expected)) << "from " << DebugString(value);
+    };
+    // Past the largest exponent byte every field overflows alike: a sample of
+    // them is enough there, and keeps the exceptions few.
+    constexpr int lastInRange = 16254 + 256;
+    for (std::uint32_t signExponent = 0; signExponent <= 0xFFFF; ++signExponent) {
+        const auto field = static_cast<std::uint16_t>(signExponent);
+        if ((field & 0x7FFF) > lastInRange && (field & 0x7FFF) % 251 != 0 && (field & 0x7FFF) != 0x7FFF) continue;
+        for (const std::uint64_t significand : fixed) check({significand, field});
+        if (::testing::Test::HasFatalFailure()) return;  // the first mismatch tells enough
+        for (int sample = 0; sample < 4; ++sample) {
+            // Bits 22-24 (the last kept, the first dropped, the next) drawn
+            // separately, so ties and carries come up often.
+            const std::uint64_t bits = random();
+            const std::uint64_t around = std::uint64_t{1} << 23 | (bits & 1) << 24 | (bits & 2) << 21;
+            check({(bits & ~(std::uint64_t{7} << 22)) | around, field});
+            check({random(), field});
+        }
+    }
+}
+
+TEST(Real6ToExtended, AgreesWithTheReferenceOnRandomPatterns) {
+    std::mt19937_64 random(0x3ea16ULL);
+    for (int i = 0; i < 200000; ++i) {
+        const std::uint64_t bits = random();
+        Real6 value;
+        for (int b = 0; b < 6; ++b) value.bytes[static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(bits >> (8 * b));
+        if (i < 256) value.bytes[0] = static_cast<std::uint8_t>(i);
+        ASSERT_EQ(DebugString(Real6ToExtended(value)), DebugString(reference::WidenReal6(value))) << DebugString(value);
     }
 }
 

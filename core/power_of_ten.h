@@ -1,14 +1,14 @@
-// Multiplying by a power of ten in the emulated 80-bit arithmetic, for any
-// power a finite Extended80 can need when it is turned into decimal digits.
+// Powers of ten in the 80-bit format, and scaling a value by one of them.
 #pragma once
 
 #include "core/extended80.h"
 
 namespace trelisca {
 
-// 10^exponent rounded once to a 64-bit significand, to nearest with ties to
-// even; exact for 0 <= exponent <= 27. Requires 0 <= exponent <= 4932, the
-// powers that are finite in the format.
+// Returns 10^exponent rounded once to a 64-bit significand, to nearest with
+// ties to even; exact for 0 <= exponent <= 27 (PowerOfTen). Requires
+// 0 <= exponent <= 4932, the powers that are finite in the format; other
+// exponents raise EInvalidOp.
 Extended80 NearestPowerOfTen(int exponent);
 
 // Returns x * 10^exponent for a normal, positive x whose product lies near
