@@ -179,10 +179,12 @@ void TEdit::timerEvent(QTimerEvent* event) {
     }
 }
 
+qsizetype TEdit::SelectedLength() const { return hasSelectedText() ? selectionLength() : 0; }
+
 bool TEdit::GuardedInsert(const QString& inserted) {
     bool done = false;
     RunGuarded(this, [&] {
-        if (!InsertionFits(inserted.size(), text().size())) throw std::bad_alloc();
+        if (!EditFits(inserted.size(), SelectedLength(), text().size())) throw std::bad_alloc();
         insert(inserted);
         done = true;
     });
@@ -193,7 +195,7 @@ void TEdit::GuardedPaste(QClipboard::Mode mode) {
     if (isReadOnly()) return;
     RunGuarded(this, [&] {
         const QString clip = QGuiApplication::clipboard()->text(mode);
-        if (!InsertionFits(clip.size(), text().size())) throw std::bad_alloc();
+        if (!EditFits(clip.size(), SelectedLength(), text().size())) throw std::bad_alloc();
         if (mode == QClipboard::Clipboard) {
             paste();  // the toolkit's paste keeps its own undo step
         } else {
@@ -208,7 +210,12 @@ void TEdit::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    if (event->text().size() > 1 && !InsertionFits(event->text().size(), text().size())) {
+    // A key that puts text in or takes the selection out; the undo record of
+    // a large selection typed over or deleted costs memory too.
+    const bool edits = !event->text().isEmpty() || event == QKeySequence::Delete || event == QKeySequence::Cut ||
+                       event->key() == Qt::Key_Backspace || event == QKeySequence::DeleteEndOfWord ||
+                       event == QKeySequence::DeleteStartOfWord || event == QKeySequence::DeleteCompleteLine;
+    if (edits && !isReadOnly() && !EditFits(event->text().size(), SelectedLength(), text().size())) {
         RunGuarded(this, [] { throw std::bad_alloc(); });
         event->accept();
         return;
@@ -300,9 +307,19 @@ void TEdit::contextMenuEvent(QContextMenuEvent* event) {
     if (!menu) return;
     menu->setAttribute(Qt::WA_DeleteOnClose);
     for (QAction* action : menu->actions()) {
-        if (action->objectName() == QLatin1String("edit-paste")) {
+        const QString name = action->objectName();
+        if (name == QLatin1String("edit-paste")) {
             disconnect(action, &QAction::triggered, nullptr, nullptr);
             connect(action, &QAction::triggered, this, [this] { GuardedPaste(QClipboard::Clipboard); });
+        } else if (name == QLatin1String("edit-cut") || name == QLatin1String("edit-delete")) {
+            const bool cuts = name == QLatin1String("edit-cut");
+            disconnect(action, &QAction::triggered, nullptr, nullptr);
+            connect(action, &QAction::triggered, this, [this, cuts] {
+                RunGuarded(this, [this, cuts] {
+                    if (!EditFits(0, SelectedLength(), text().size())) throw std::bad_alloc();
+                    cuts ? cut() : del();
+                });
+            });
         }
     }
     menu->popup(event->globalPos());
@@ -335,7 +352,7 @@ void TEdit::dropEvent(QDropEvent* event) {
 }
 
 void TEdit::inputMethodEvent(QInputMethodEvent* event) {
-    if (!InsertionFits(event->commitString().size(), text().size())) {
+    if (!EditFits(event->commitString().size(), SelectedLength(), text().size())) {
         RunGuarded(this, [] { throw std::bad_alloc(); });
         event->ignore();
         return;

@@ -6,10 +6,11 @@
 //   blinks its caret by itself, so that an idle field or a repaint costs the
 //   same for ten characters as for ten million. The toolkit's own drawing
 //   measures and shapes the whole text on every repaint and caret blink.
-// - A paste, a drop or an input-method insertion is measured first against
-//   the memory the program can still get; one that would not fit changes
-//   nothing and reports "Out of memory." through the frame, instead of
-//   running out inside the toolkit, which cannot recover from that.
+// - A paste, a drop, an input-method insertion, or a large selection typed
+//   over, deleted or cut is measured first against the memory the program
+//   can still get; an edit that would not fit changes nothing and reports
+//   "Out of memory." through the frame, instead of running out inside the
+//   toolkit, which cannot recover from that.
 #pragma once
 
 #include <QBasicTimer>
@@ -62,6 +63,7 @@ private:
     // Inserts `text` at the caret, over the selection, unless it would not
     // fit in memory; returns whether it did.
     bool GuardedInsert(const QString& text);
+    qsizetype SelectedLength() const;
     void GuardedPaste(QClipboard::Mode mode);
     void SelectWordAt(qsizetype position);
     void ExtendSelectionTo(qsizetype position);

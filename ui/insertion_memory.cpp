@@ -10,14 +10,16 @@
 namespace trelisca {
 namespace {
 
-// Peak bytes per character, measured on the toolkit's field: the laid-out
-// text (glyphs, advances, attributes, clusters) and the text itself in its
-// old and new copies, per character the field holds afterwards; one undo
-// record per inserted character, in a list that grows by doubling.
-constexpr std::uint64_t kBytesPerHeldCharacter = 96;
-constexpr std::uint64_t kBytesPerInsertedCharacter = 64;
+// Peak bytes per character, measured on the toolkit's field (a ten-megabyte
+// paste into an empty field peaks at about 67 bytes a character; these keep a
+// third more): the laid-out text and the text's old and new copies, per
+// character the field holds afterwards; one undo record per character put in
+// or taken out, in a list that grows by doubling.
+constexpr std::uint64_t kBytesPerHeldCharacter = 56;
+constexpr std::uint64_t kBytesPerEditedCharacter = 32;
 // Room kept for the error box, repaints and whatever else runs meanwhile.
 constexpr std::uint64_t kReserveBytes = 32u << 20;
+constexpr qsizetype kAlwaysFits = 4096;
 
 // Reads "<key> <number> kB" from a /proc file; nothing if it is not there.
 std::optional<std::uint64_t> ProcKilobytes(const char* path, const char* key) {
@@ -61,19 +63,20 @@ std::optional<std::uint64_t> MemoryHeadroom() {
     return least;
 }
 
-std::uint64_t InsertionCost(qsizetype inserted, qsizetype held) {
+std::uint64_t EditCost(qsizetype inserted, qsizetype removed, qsizetype held) {
     const auto in = static_cast<std::uint64_t>(std::max<qsizetype>(inserted, 0));
-    const auto after = static_cast<std::uint64_t>(std::max<qsizetype>(held, 0)) + in;
-    return after * kBytesPerHeldCharacter + in * kBytesPerInsertedCharacter;
+    const auto out = static_cast<std::uint64_t>(std::clamp<qsizetype>(removed, 0, std::max<qsizetype>(held, 0)));
+    const auto after = static_cast<std::uint64_t>(std::max<qsizetype>(held, 0)) - out + in;
+    return after * kBytesPerHeldCharacter + (in + out) * kBytesPerEditedCharacter;
 }
 
-bool InsertionFits(qsizetype inserted, qsizetype held) {
-    // Typing and short pastes are never refused: their cost is lost in the
+bool EditFits(qsizetype inserted, qsizetype removed, qsizetype held) {
+    // Typing and short edits are never refused: their cost is lost in the
     // reserve, and reading /proc on every key would be wasted.
-    if (inserted <= 4096) return true;
+    if (inserted <= kAlwaysFits && removed <= kAlwaysFits) return true;
     const auto headroom = MemoryHeadroom();
     if (!headroom) return true;
-    return *headroom >= kReserveBytes && InsertionCost(inserted, held) <= *headroom - kReserveBytes;
+    return *headroom >= kReserveBytes && EditCost(inserted, removed, held) <= *headroom - kReserveBytes;
 }
 
 }  // namespace trelisca

@@ -88,13 +88,13 @@ TextScroll KeepCaretVisible(const QString& text, const QFont& font, qreal width,
     // before it.
     const auto caretAtRightEdge = [&](qsizetype position, qreal extra) {
         const TextPiece piece = PieceAround(text, font, position - reach - kMargin, position + kMargin);
-        return ScrollTo(piece, piece.X(position) + extra - (width - 1));
+        return ScrollTo(piece, std::round(piece.X(position)) + extra - (width - 1));
     };
 
     if (text.size() <= reach) {
         const TextPiece whole(text, 0, text.size(), font);
         const qreal widthUsed = std::round(whole.Line().naturalTextWidth()) + 1 + rightBearing;
-        if (leftBearing + widthUsed <= width) return {0, -leftBearing};
+        if (leftBearing + widthUsed <= width) return {0, 0};
     }
     if (caret < scroll.origin) return {caret, 0};
     if (caret > scroll.origin + reach) return caretAtRightEdge(caret, 0);

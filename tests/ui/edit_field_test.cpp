@@ -1,0 +1,136 @@
+// The edit field against the toolkit's own: the same pixels and the same
+// caret positions under the mouse for texts that fit, scroll or run to ten
+// megabytes; and a paste beyond the memory the program can get, in a child
+// process under an address-space limit.
+#include <limits>
+
+#include <QLineEdit>
+#include <QProcess>
+#include <QTest>
+
+#include "tests/ui/frame_test_main.h"
+#include "ui/edit_field.h"
+
+namespace trelisca {
+
+namespace {
+
+// Edit1's size and font.
+void StyleLikeEdit1(QLineEdit& field) {
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPixelSize(19);
+    font.setBold(true);
+    field.setFont(font);
+    QPalette palette = field.palette();
+    palette.setColor(QPalette::Text, Qt::blue);
+    field.setPalette(palette);
+    field.setMaxLength(std::numeric_limits<int>::max());
+    field.resize(105, 32);
+}
+
+// Sets text, caret and selection; a negative selection length selects
+// backwards from `caret`.
+void Prepare(QLineEdit& field, const QString& text, int caret, int selection) {
+    field.setText(text);
+    if (selection != 0) {
+        field.setSelection(caret, selection);
+    } else {
+        field.setCursorPosition(caret);
+    }
+}
+
+}  // namespace
+
+class EditFieldTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void drawsLikeTheToolkitField_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("caret");
+        QTest::addColumn<int>("selection");
+        const QString digits = QStringLiteral("1234567890").repeated(8);
+        QTest::newRow("empty") << QString() << 0 << 0;
+        QTest::newRow("42") << QStringLiteral("42") << 2 << 0;
+        QTest::newRow("42 selected") << QStringLiteral("42") << 0 << 2;
+        QTest::newRow("80 digits, caret at the end") << digits << 80 << 0;
+        QTest::newRow("80 digits, caret at the start") << digits << 0 << 0;
+        QTest::newRow("80 digits, caret in the middle") << digits << 41 << 0;
+        QTest::newRow("80 digits, selection to the end") << digits << 80 << -20;
+        QTest::newRow("accents and CJK, caret at the end") << QStringLiteral("\u00e9\u6570").repeated(30) << 60 << 0;
+        QTest::newRow("emoji, caret at the end") << QStringLiteral("\U0001F600").repeated(20) << 40 << 0;
+        QTest::newRow("tab and line feed shown as blanks") << QStringLiteral("1\t2\n3") << 5 << 0;
+    }
+
+    void drawsLikeTheToolkitField() {
+        QFETCH(QString, text);
+        QFETCH(int, caret);
+        QFETCH(int, selection);
+        QLineEdit toolkit;
+        TEdit field;
+        for (QLineEdit* edit : {static_cast<QLineEdit*>(&toolkit), static_cast<QLineEdit*>(&field)}) {
+            StyleLikeEdit1(*edit);
+            Prepare(*edit, text, caret, selection);
+        }
+        QCOMPARE(field.grab().toImage(), toolkit.grab().toImage());
+
+        // A press puts the caret where the toolkit's field puts it.
+        for (int x = 0; x < field.width(); x += 3) {
+            const QPoint point(x, field.height() / 2);
+            QCOMPARE(field.PositionAt(point), toolkit.cursorPositionAt(point));
+        }
+    }
+
+    // Ten megabytes scrolled to the end show what a short text with the same
+    // end shows, and a click there lands on the same character.
+    void drawsTheEndOfTenMegabytesLikeAShortText() {
+        const QString end = QStringLiteral("12345");
+        QLineEdit toolkit;
+        TEdit field;
+        StyleLikeEdit1(toolkit);
+        StyleLikeEdit1(field);
+        // Whole-pixel advances: with fractional ones a glyph ten million
+        // characters in sits at another sub-pixel phase than in a short text,
+        // and its anti-aliasing differs although its place does not.
+        for (QLineEdit* edit : {static_cast<QLineEdit*>(&toolkit), static_cast<QLineEdit*>(&field)}) {
+            QFont font = edit->font();
+            font.setHintingPreference(QFont::PreferFullHinting);
+            edit->setFont(font);
+        }
+        const QString shortText = QString(200, u'0') + end;
+        const QString longText = QString(10 * 1024 * 1024, u'0') + end;
+        Prepare(toolkit, shortText, static_cast<int>(shortText.size()), 0);
+        Prepare(field, longText, static_cast<int>(longText.size()), 0);
+        QCOMPARE(field.grab().toImage(), toolkit.grab().toImage());
+
+        const qsizetype offset = longText.size() - shortText.size();
+        for (int x = 0; x < field.width(); x += 3) {
+            const QPoint point(x, field.height() / 2);
+            QCOMPARE(field.PositionAt(point), toolkit.cursorPositionAt(point) + offset);
+        }
+    }
+
+    // Under an address-space limit a ten-megabyte paste cannot be held: the
+    // box says so, Edit1 keeps its text, Edit2 its state, and the window goes
+    // on working (select all, type, compute).
+    void refusesAPasteMemoryCannotHold() {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("AddressSanitizer reserves terabytes of address space, so no address-space limit can apply");
+#endif
+        QProcess child;
+        const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/edit_field_memory_child");
+        child.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("ulimit -v 400000 && exec \"$0\""), path});
+        QVERIFY2(child.waitForFinished(60000), "child did not end");
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(child.readAllStandardOutput()).split(u'\n'),
+                 (QStringList{QStringLiteral("typed|12|shown|2.224"), QStringLiteral("box|Out of memory."),
+                              QStringLiteral("pasted|12|shown"), QStringLiteral("selected|2"),
+                              QStringLiteral("computed|5|1.787"), QString()}));
+    }
+};
+
+}  // namespace trelisca
+
+TRELISCA_FRAME_TEST_MAIN(trelisca::EditFieldTest)
+#include "edit_field_test.moc"
