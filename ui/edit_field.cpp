@@ -306,13 +306,17 @@ void TEdit::contextMenuEvent(QContextMenuEvent* event) {
     QMenu* menu = createStandardContextMenu();
     if (!menu) return;
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    // The toolkit's menu names its actions only by their texts, translated
+    // in its own context and followed by a tab and the shortcut.
+    const auto named = [](const QAction* action, const char* text) {
+        return action->text().section(u'\t', 0, 0) == QCoreApplication::translate("QLineEdit", text);
+    };
     for (QAction* action : menu->actions()) {
-        const QString name = action->objectName();
-        if (name == QLatin1String("edit-paste")) {
+        if (named(action, "&Paste")) {
             disconnect(action, &QAction::triggered, nullptr, nullptr);
             connect(action, &QAction::triggered, this, [this] { GuardedPaste(QClipboard::Clipboard); });
-        } else if (name == QLatin1String("edit-cut") || name == QLatin1String("edit-delete")) {
-            const bool cuts = name == QLatin1String("edit-cut");
+        } else if (named(action, "Cu&t") || named(action, "Delete")) {
+            const bool cuts = named(action, "Cu&t");
             disconnect(action, &QAction::triggered, nullptr, nullptr);
             connect(action, &QAction::triggered, this, [this, cuts] {
                 RunGuarded(this, [this, cuts] {

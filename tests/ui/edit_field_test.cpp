@@ -2,12 +2,23 @@
 // caret positions under the mouse for texts that fit, scroll or run to ten
 // megabytes; and a paste beyond the memory the program can get, in a child
 // process under an address-space limit.
+#include <sys/resource.h>
+
+#include <cstdint>
 #include <limits>
 
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFile>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
+#include "tests/ui/form_test_support.h"
 #include "tests/ui/frame_test_main.h"
 #include "ui/edit_field.h"
 
@@ -38,6 +49,33 @@ void Prepare(QLineEdit& field, const QString& text, int caret, int selection) {
         field.setCursorPosition(caret);
     }
 }
+
+// Lowers the soft address-space limit to `room` bytes above what the process
+// uses now, and restores it when it leaves scope.
+class AddressSpaceLimit {
+public:
+    explicit AddressSpaceLimit(std::uint64_t room) {
+        getrlimit(RLIMIT_AS, &saved_);
+        rlimit lowered = saved_;
+        lowered.rlim_cur = static_cast<rlim_t>(VirtualSize() + room);
+        setrlimit(RLIMIT_AS, &lowered);
+    }
+    ~AddressSpaceLimit() { setrlimit(RLIMIT_AS, &saved_); }
+    AddressSpaceLimit(const AddressSpaceLimit&) = delete;
+    AddressSpaceLimit& operator=(const AddressSpaceLimit&) = delete;
+
+private:
+    static std::uint64_t VirtualSize() {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (!status.open(QIODevice::ReadOnly)) return 0;
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("VmSize:")) return line.mid(7).trimmed().split(' ').first().toULongLong() * 1024;
+        }
+        return 0;
+    }
+
+    rlimit saved_{};
+};
 
 }  // namespace
 
@@ -108,6 +146,69 @@ private slots:
             const QPoint point(x, field.height() / 2);
             QCOMPARE(field.PositionAt(point), toolkit.cursorPositionAt(point) + offset);
         }
+    }
+
+    // Every way of putting a long text in asks first: under an address-space
+    // limit that leaves too little room, each one shows "Out of memory." and
+    // leaves the field's text, caret, undo and change signal alone.
+    void refusesEveryInsertionMemoryCannotHold_data() {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("Ctrl+V") << "Ctrl+V";
+        QTest::newRow("Shift+Insert") << "Shift+Insert";
+        QTest::newRow("context menu Paste") << "menu";
+        QTest::newRow("drop") << "drop";
+    }
+
+    void refusesEveryInsertionMemoryCannotHold() {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("AddressSanitizer reserves terabytes of address space, so no address-space limit can apply");
+#endif
+        QFETCH(QString, way);
+        ErrorBoxRecorder boxes;
+        TEdit field;
+        StyleLikeEdit1(field);
+        field.show();
+        QVERIFY(QTest::qWaitForWindowActive(&field));
+        QTest::keyClicks(&field, QStringLiteral("12"));
+        QString longText(10 * 1024 * 1024, u'0');
+        QGuiApplication::clipboard()->setText(longText);
+        auto* dropped = new QMimeData;
+        dropped->setText(longText);
+        longText.clear();
+        QSignalSpy changes(&field, &QLineEdit::textChanged);
+
+        {
+            const AddressSpaceLimit limit(64 << 20);
+            if (way == QLatin1String("Ctrl+V")) {
+                QTest::keyClick(&field, Qt::Key_V, Qt::ControlModifier);
+            } else if (way == QLatin1String("Shift+Insert")) {
+                QTest::keyClick(&field, Qt::Key_Insert, Qt::ShiftModifier);
+            } else if (way == QLatin1String("menu")) {
+                QTimer::singleShot(0, [] {
+                    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                    for (QAction* action : menu ? menu->actions() : QList<QAction*>{}) {
+                        if (action->text().startsWith(QLatin1String("&Paste"))) action->trigger();
+                    }
+                    if (menu) menu->close();
+                });
+                QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), field.mapToGlobal(QPoint(5, 5)));
+                QApplication::sendEvent(&field, &event);
+                QTest::qWait(50);
+            } else {
+                QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, dropped, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(&field, &enter);
+                QDropEvent drop(QPointF(5, 5), Qt::CopyAction, dropped, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(&field, &drop);
+            }
+        }
+        delete dropped;
+        QCOMPARE(boxes.boxes, QStringList{QStringLiteral("edit_field_test | Out of memory.")});
+        QCOMPARE(field.text(), QStringLiteral("12"));
+        QCOMPARE(changes.size(), 0);
+        QVERIFY(field.isUndoAvailable());
+        field.undo();
+        QCOMPARE(field.text(), QString());
+        QGuiApplication::clipboard()->clear();
     }
 
     // Under an address-space limit a ten-megabyte paste cannot be held: the
