@@ -17,6 +17,7 @@
 #include <QStyle>
 #include <QStyleHints>
 #include <QStyleOptionFrame>
+#include <QTextCharFormat>
 
 #include "ui/application_frame.h"
 #include "ui/insertion_memory.h"
@@ -96,7 +97,13 @@ void TEdit::paintEvent(QPaintEvent* event) {
     painter.setClipRect(contents);
     Rescroll();
     const QRect line = LineRect();
-    TextPiece piece = VisiblePiece(text(), font(), line.width(), scroll_);
+    TextPiece piece =
+        VisiblePieceComposing(text(), font(), line.width(), scroll_, cursorPosition(), composed_, composedFormats_);
+    // Past the caret, the layout's positions count the composed text too.
+    const qsizetype composing = piece.Layout().preeditAreaText().size();
+    const auto inLayout = [&](qsizetype position) {
+        return position - piece.Start() + (position > cursorPosition() ? composing : 0);
+    };
     const QFontMetrics metrics = fontMetrics();
     const QPointF topLeft(TextLeft(piece), line.y() - (std::round(piece.Line().ascent()) - metrics.ascent()));
 
@@ -108,8 +115,8 @@ void TEdit::paintEvent(QPaintEvent* event) {
         const qsizetype end = std::min<qsizetype>(selectionEnd(), piece.End());
         if (start < end) {
             QTextLayout::FormatRange range;
-            range.start = static_cast<int>(start - piece.Start());
-            range.length = static_cast<int>(end - start);
+            range.start = static_cast<int>(inLayout(start));
+            range.length = static_cast<int>(inLayout(end) - inLayout(start));
             range.format.setBackground(pal.brush(QPalette::Highlight));
             range.format.setForeground(pal.brush(QPalette::HighlightedText));
             selections.append(range);
@@ -117,7 +124,8 @@ void TEdit::paintEvent(QPaintEvent* event) {
     }
     piece.Layout().draw(&painter, topLeft, selections, contents);
     if (CaretShown() && cursorPosition() >= piece.Start() && cursorPosition() <= piece.End()) {
-        piece.Layout().drawCursor(&painter, topLeft, static_cast<int>(cursorPosition() - piece.Start()),
+        const qsizetype caret = inLayout(cursorPosition()) + (composing ? composedCaret_ : 0);
+        piece.Layout().drawCursor(&painter, topLeft, static_cast<int>(caret),
                                   style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, this));
     }
 }
@@ -362,6 +370,18 @@ void TEdit::inputMethodEvent(QInputMethodEvent* event) {
         return;
     }
     QLineEdit::inputMethodEvent(event);
+    composed_ = event->preeditString();
+    composedCaret_ = static_cast<int>(composed_.size());
+    composedFormats_.clear();
+    for (const QInputMethodEvent::Attribute& attribute : event->attributes()) {
+        if (attribute.type == QInputMethodEvent::Cursor) {
+            composedCaret_ = attribute.start;
+        } else if (attribute.type == QInputMethodEvent::TextFormat) {
+            const QTextCharFormat format = attribute.value.value<QTextFormat>().toCharFormat();
+            if (format.isValid()) composedFormats_.append({attribute.start, attribute.length, format});
+        }
+    }
+    update();
 }
 
 }  // namespace trelisca

@@ -68,6 +68,12 @@ private:
     void SelectWordAt(qsizetype position);
     void ExtendSelectionTo(qsizetype position);
 
+    // The text an input method is composing at the caret, its caret within
+    // that text and its formats, relative to that text's start.
+    QString composed_;
+    int composedCaret_ = 0;
+    QList<QTextLayout::FormatRange> composedFormats_;
+
     TextScroll scroll_;
     QBasicTimer blink_;
     bool caretOn_ = true;

@@ -34,10 +34,19 @@ qsizetype PairBoundary(const QString& text, qsizetype position, bool forward) {
     return position;
 }
 
+struct Bounds {
+    qsizetype start;
+    qsizetype end;
+};
+
+Bounds BoundsAround(const QString& text, qsizetype from, qsizetype to) {
+    return {PairBoundary(text, std::clamp<qsizetype>(from, 0, text.size()), false),
+            PairBoundary(text, std::clamp<qsizetype>(to, 0, text.size()), true)};
+}
+
 TextPiece PieceAround(const QString& text, const QFont& font, qsizetype from, qsizetype to) {
-    const qsizetype start = PairBoundary(text, std::clamp<qsizetype>(from, 0, text.size()), false);
-    const qsizetype end = PairBoundary(text, std::clamp<qsizetype>(to, 0, text.size()), true);
-    return TextPiece(text, start, end, font);
+    const Bounds bounds = BoundsAround(text, from, to);
+    return TextPiece(text, bounds.start, bounds.end, font);
 }
 
 // The scroll that puts the text's x coordinate `target` (relative to
@@ -50,7 +59,15 @@ TextScroll ScrollTo(const TextPiece& piece, qreal target) {
 }  // namespace
 
 TextPiece::TextPiece(const QString& text, qsizetype start, qsizetype end, const QFont& font)
+    : TextPiece(text, start, end, font, start, QString(), {}) {}
+
+TextPiece::TextPiece(const QString& text, qsizetype start, qsizetype end, const QFont& font, qsizetype at,
+                     const QString& composed, const QList<QTextLayout::FormatRange>& formats)
     : start_(start), end_(end), layout_(DisplayText(QStringView(text).mid(start, end - start)), font) {
+    if (!composed.isEmpty()) {
+        layout_.setPreeditArea(static_cast<int>(at - start), composed);
+        layout_.setFormats(formats);
+    }
     QTextOption option = layout_.textOption();
     option.setTextDirection(Qt::LeftToRight);
     option.setFlags(QTextOption::IncludeTrailingSpaces);
@@ -77,6 +94,18 @@ qsizetype PieceLength(qreal width) { return std::max<qsizetype>(64, static_cast<
 
 TextPiece VisiblePiece(const QString& text, const QFont& font, qreal width, const TextScroll& scroll) {
     return PieceAround(text, font, scroll.origin - kMargin, scroll.origin + PieceLength(width) + kMargin);
+}
+
+TextPiece VisiblePieceComposing(const QString& text, const QFont& font, qreal width, const TextScroll& scroll,
+                                qsizetype caret, const QString& composed,
+                                const QList<QTextLayout::FormatRange>& formats) {
+    const Bounds bounds = BoundsAround(text, scroll.origin - kMargin, scroll.origin + PieceLength(width) + kMargin);
+    if (composed.isEmpty() || caret < bounds.start || caret > bounds.end) {
+        return TextPiece(text, bounds.start, bounds.end, font);
+    }
+    QList<QTextLayout::FormatRange> shifted = formats;
+    for (QTextLayout::FormatRange& range : shifted) range.start += static_cast<int>(caret - bounds.start);
+    return TextPiece(text, bounds.start, bounds.end, font, caret, composed, shifted);
 }
 
 TextScroll KeepCaretVisible(const QString& text, const QFont& font, qreal width, qreal leftBearing, qreal rightBearing,

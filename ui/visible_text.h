@@ -22,6 +22,11 @@ struct TextScroll {
 class TextPiece {
 public:
     TextPiece(const QString& text, qsizetype start, qsizetype end, const QFont& font);
+    // The same with an input method's text being composed shown at `at`, a
+    // position within the piece; the layout's positions past it then count
+    // the composed text too.
+    TextPiece(const QString& text, qsizetype start, qsizetype end, const QFont& font, qsizetype at,
+              const QString& composed, const QList<QTextLayout::FormatRange>& formats);
 
     qsizetype Start() const { return start_; }
     qsizetype End() const { return end_; }
@@ -51,6 +56,11 @@ TextScroll KeepCaretVisible(const QString& text, const QFont& font, qreal width,
 // The piece that covers a field of `width` scrolled to `scroll`, with a
 // margin on either side so that shaping at its ends cannot reach what shows.
 TextPiece VisiblePiece(const QString& text, const QFont& font, qreal width, const TextScroll& scroll);
+
+// The piece VisiblePiece gives, with `composed` shown at the caret.
+TextPiece VisiblePieceComposing(const QString& text, const QFont& font, qreal width, const TextScroll& scroll,
+                                qsizetype caret, const QString& composed,
+                                const QList<QTextLayout::FormatRange>& formats);
 
 // The number of characters laid out for a field of `width` pixels: enough to
 // fill it with characters one pixel wide.

@@ -9,12 +9,14 @@
 
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QInputMethodEvent>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTextCharFormat>
 #include <QTest>
 #include <QTimer>
 
@@ -117,6 +119,27 @@ private slots:
             const QPoint point(x, field.height() / 2);
             QCOMPARE(field.PositionAt(point), toolkit.cursorPositionAt(point));
         }
+    }
+
+    // Text being composed by an input method shows at the caret, underlined
+    // as the input method asks, as in the toolkit's field.
+    void showsTheTextBeingComposed() {
+        QLineEdit toolkit;
+        TEdit field;
+        QTextCharFormat underlined;
+        underlined.setFontUnderline(true);
+        const QList<QInputMethodEvent::Attribute> attributes{
+            {QInputMethodEvent::TextFormat, 0, 2, underlined},
+            {QInputMethodEvent::Cursor, 1, 1, QVariant()},
+        };
+        for (QLineEdit* edit : {static_cast<QLineEdit*>(&toolkit), static_cast<QLineEdit*>(&field)}) {
+            StyleLikeEdit1(*edit);
+            Prepare(*edit, QStringLiteral("1234"), 2, 0);
+            QInputMethodEvent composing(QStringLiteral("\u00e9\u6570"), attributes);
+            QApplication::sendEvent(edit, &composing);
+        }
+        QCOMPARE(field.text(), QStringLiteral("1234"));
+        QCOMPARE(field.grab().toImage(), toolkit.grab().toImage());
     }
 
     // Ten megabytes scrolled to the end show what a short text with the same
