@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QMimeData>
 #include <QProcess>
 #include <QSignalSpy>
@@ -118,6 +119,44 @@ private slots:
         for (int x = 0; x < field.width(); x += 3) {
             const QPoint point(x, field.height() / 2);
             QCOMPARE(field.PositionAt(point), toolkit.cursorPositionAt(point));
+        }
+    }
+
+    // Double-clicks select the word, drags the characters passed over, and
+    // Shift+click extends the selection, as in the toolkit's field, on a text
+    // scrolled to its end.
+    void selectsWithTheMouseLikeTheToolkitField() {
+        const QString words = QStringLiteral("alpha beta gamma delta epsilon zeta eta theta");
+        QLineEdit toolkit;
+        TEdit field;
+        QList<QLineEdit*> edits{&toolkit, &field};
+        for (QLineEdit* edit : edits) {
+            StyleLikeEdit1(*edit);
+            Prepare(*edit, words, static_cast<int>(words.size()), 0);
+            edit->show();
+            QVERIFY(QTest::qWaitForWindowExposed(edit));
+        }
+        const int y = field.height() / 2;
+        const auto selection = [](const QLineEdit* edit) {
+            return QStringLiteral("%1+%2@%3").arg(edit->selectionStart()).arg(edit->selectionLength()).arg(edit->cursorPosition());
+        };
+        for (int x = 4; x < field.width(); x += 9) {
+            for (QLineEdit* edit : edits) {
+                QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
+                QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(x, y), edit->mapToGlobal(QPointF(x, y)),
+                                  Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(edit, &twice);
+                QTest::mouseRelease(edit, Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
+            }
+            QCOMPARE(selection(&field), selection(&toolkit));
+            QTest::qWait(QApplication::doubleClickInterval() + 10);  // no triple click
+            for (QLineEdit* edit : edits) {
+                QTest::mousePress(edit, Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
+                QTest::mouseMove(edit, QPoint(field.width() - x, y));
+                QTest::mouseRelease(edit, Qt::LeftButton, Qt::NoModifier, QPoint(field.width() - x, y));
+                QTest::mouseClick(edit, Qt::LeftButton, Qt::ShiftModifier, QPoint(x / 2, y));
+            }
+            QCOMPARE(selection(&field), selection(&toolkit));
         }
     }
 
