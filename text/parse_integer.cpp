@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/errors.h"
+#include "text/utf8_characters.h"
 
 namespace trelisca {
 namespace {
@@ -59,13 +60,15 @@ std::optional<std::uint32_t> ReadHexPattern(const Byte* p, const Byte* end) {
     return pattern;
 }
 
+// The cap counts characters, not bytes; the template's own characters are
+// all single bytes.
 [[noreturn]] void RaiseInvalidInteger(std::string_view text) {
-    const std::size_t length = kInvalidPrefix.size() + text.size() + kInvalidSuffix.size();
-    if (length > kMaxMessageLength) {
+    constexpr std::size_t kLongestText = kMaxMessageLength - kInvalidPrefix.size() - kInvalidSuffix.size();
+    if (HasMoreCharactersThan(text, kLongestText)) {
         throw EConvertError("Format result longer than 4096 characters");
     }
     std::string message;
-    message.reserve(length);
+    message.reserve(kInvalidPrefix.size() + text.size() + kInvalidSuffix.size());
     message.append(kInvalidPrefix).append(text).append(kInvalidSuffix);
     throw EConvertError(std::move(message));
 }

@@ -8,8 +8,8 @@ namespace trelisca {
 
 // Returns the 32-bit integer that text denotes; raises EConvertError otherwise.
 //
-// The text is a byte string read from its first byte to its last; the locale
-// plays no part. Accepted texts, one rule each:
+// The text is UTF-8, read from its first byte to its last; the locale plays
+// no part, and every byte outside the rules below rejects the text. Accepted texts, one rule each:
 //   - Any number of blanks first; a blank is the space byte only:   "  42" -> 42
 //   - Decimal: an optional "+" or "-", then one or more digits:     "-42" -> -42
 //   - Leading zeros are free, in either form:                       "0042" -> 42
@@ -24,8 +24,9 @@ namespace trelisca {
 //
 // A rejected text raises EConvertError with the message
 // "'<text>' is not a valid integer value", the whole text inserted byte for
-// byte, blanks included. Messages are capped at 4096 bytes, so a rejected text
-// of 4066 bytes or more raises "Format result longer than 4096 characters".
+// byte, blanks included. Messages are capped at 4096 characters (code points,
+// see HasMoreCharactersThan), so a rejected text of 4066 characters or more
+// raises "Format result longer than 4096 characters".
 //
 // Runs in time linear in the text's length and allocates only the message.
 std::int32_t ParseInteger(std::string_view text);

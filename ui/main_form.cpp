@@ -17,6 +17,7 @@
 #include "text/parse_integer.h"
 #include "ui/application_frame.h"
 #include "ui/cursors.h"
+#include "ui/edit_field.h"
 #include "ui/form1_keyboard.h"
 #include "ui/form1_layout.h"
 #include "ui/form1_scaling.h"
@@ -69,7 +70,7 @@ QWidget* CreateControl(const ControlData& data, const ScaleRatio& ratio, QWidget
         break;
     }
     case ControlKind::Edit: {
-        auto* edit = new QLineEdit(parent);
+        auto* edit = new TEdit(parent);
         edit->setMaxLength(std::numeric_limits<int>::max());  // no limit of the field's own
         edit->setText(text);
         palette.setColor(QPalette::Text, QColor::fromRgb(data.font.colour));

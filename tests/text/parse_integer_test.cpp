@@ -161,6 +161,35 @@ TEST(ParseIntegerTest, CapsTheMessageAt4096Bytes) {
     EXPECT_EQ(RejectionMessage(std::string(5000, '9')), "Format result longer than 4096 characters");
 }
 
+// The text is UTF-8 and the cap counts characters, one per code point, not
+// bytes: the longest text with the usual message is 4065 characters whatever
+// each character's encoded length. A byte that starts no well-formed sequence
+// counts as one character, so stray bytes cannot slip a long text past the cap.
+struct CappedTextCase {
+    std::string_view name;
+    std::string_view character;  // repeated to make the rejected text
+    std::size_t bytes;           // its encoded length
+};
+
+TEST(ParseIntegerTest, CapsTheMessageAt4096Characters) {
+    const CappedTextCase cases[] = {
+        {"accented letter", "\u00e9", 2},
+        {"CJK ideograph", "\u6570", 3},
+        {"emoji outside the BMP", "\U0001F600", 4},
+        {"stray continuation byte", "\x80", 1},
+        {"lead byte without its continuation", "\xE6", 1},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(c.character.size(), c.bytes) << c.name;
+        std::string longest;
+        for (int i = 0; i < 4065; ++i) longest.append(c.character);
+        EXPECT_EQ(RejectionMessage(longest), InvalidMessage(longest)) << c.name;
+        EXPECT_EQ(RejectionMessage(longest + "x"), "Format result longer than 4096 characters") << c.name;
+        EXPECT_EQ(RejectionMessage(std::string(c.character) + longest), "Format result longer than 4096 characters")
+            << c.name;
+    }
+}
+
 TEST(ParseIntegerTest, AcceptsValidTextsOfAnyLength) {
     EXPECT_EQ(ParseInteger(std::string(5000, ' ') + "5"), 5);
     EXPECT_EQ(ParseInteger("-" + std::string(5000, '0') + "5"), -5);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <iterator>
 #include <memory>
+#include <utility>
 
 #include <QBitmap>
 #include <QScrollBar>
@@ -249,6 +250,18 @@ private slots:
         QTest::newRow("12a") << "12a" << "main_form_test | '12a' is not a valid integer value.";
         QTest::newRow("5000 characters pasted")
             << QString(5000, QLatin1Char('9')) << "main_form_test | Format result longer than 4096 characters.";
+        // The cap counts the characters the field holds: 4065 of them still
+        // give the usual message, quoting the field's text as it is.
+        const QString capped = QStringLiteral("main_form_test | Format result longer than 4096 characters.");
+        const auto repeated = [](const QString& character, int count) { return character.repeated(count); };
+        for (const auto& [name, character] : {std::pair{"accented", QStringLiteral("\u00e9")},
+                                              std::pair{"CJK", QStringLiteral("\u6570")},
+                                              std::pair{"emoji", QStringLiteral("\U0001F600")}}) {
+            const QString longest = repeated(character, 4065);
+            QTest::newRow(qPrintable(QStringLiteral("4065 %1").arg(QLatin1String(name))))
+                << longest << QStringLiteral("main_form_test | '%1' is not a valid integer value.").arg(longest);
+            QTest::newRow(qPrintable(QStringLiteral("4066 %1").arg(QLatin1String(name)))) << longest + character << capped;
+        }
     }
 
     void rejectedInputShowsItsMessage() {

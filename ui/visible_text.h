@@ -1,0 +1,70 @@
+// The part of a one-line text that an edit field can show, laid out on its
+// own. The field's text may be megabytes long; everything here costs in
+// proportion to the field's width, never to the text's length.
+#pragma once
+
+#include <QFont>
+#include <QString>
+#include <QTextLayout>
+
+namespace trelisca {
+
+// Where the text is scrolled to: the text's own x coordinate of the field's
+// left edge, given as a character and a pixel offset from that character's
+// left edge, so that it stays meaningful for a text of any length.
+struct TextScroll {
+    qsizetype origin = 0;
+    qreal offset = 0;
+};
+
+// A piece of the text, from `start` to `start + layout.text().size()`, laid
+// out as one line, with its x coordinates relative to the piece's start.
+class TextPiece {
+public:
+    TextPiece(const QString& text, qsizetype start, qsizetype end, const QFont& font);
+    // The same with an input method's text being composed shown at `at`, a
+    // position within the piece; the layout's positions past it then count
+    // the composed text too.
+    TextPiece(const QString& text, qsizetype start, qsizetype end, const QFont& font, qsizetype at,
+              const QString& composed, const QList<QTextLayout::FormatRange>& formats);
+
+    qsizetype Start() const { return start_; }
+    qsizetype End() const { return end_; }
+    // x of the caret before `position`, which lies within the piece.
+    qreal X(qsizetype position) const;
+    // The position whose caret is nearest to `x`.
+    qsizetype PositionAt(qreal x) const;
+    // The position of the character under `x`.
+    qsizetype CharacterAt(qreal x) const;
+    QTextLayout& Layout() { return layout_; }
+    const QTextLine Line() const { return layout_.lineAt(0); }
+
+private:
+    qsizetype start_;
+    qsizetype end_;
+    QTextLayout layout_;
+};
+
+// Scrolls the way the toolkit's field does, but looks only at the text near
+// the caret and the current scroll: a text that fits with its glyphs'
+// overhangs (`leftBearing`, `rightBearing`) stays at the left edge; a caret
+// past the right edge of `width`
+// brings itself to that edge; a caret before the left edge to the left edge;
+// and a scrolled text whose end is inside the field moves right up to it.
+TextScroll KeepCaretVisible(const QString& text, const QFont& font, qreal width, qreal leftBearing, qreal rightBearing,
+                            qsizetype caret, TextScroll scroll);
+
+// The piece that covers a field of `width` scrolled to `scroll`, with a
+// margin on either side so that shaping at its ends cannot reach what shows.
+TextPiece VisiblePiece(const QString& text, const QFont& font, qreal width, const TextScroll& scroll);
+
+// The piece VisiblePiece gives, with `composed` shown at the caret.
+TextPiece VisiblePieceComposing(const QString& text, const QFont& font, qreal width, const TextScroll& scroll,
+                                qsizetype caret, const QString& composed,
+                                const QList<QTextLayout::FormatRange>& formats);
+
+// The number of characters laid out for a field of `width` pixels: enough to
+// fill it with characters one pixel wide.
+qsizetype PieceLength(qreal width);
+
+}  // namespace trelisca
