@@ -1,5 +1,8 @@
+#include <unistd.h>
+
 #include <csignal>
 
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
@@ -13,6 +16,20 @@ namespace {
 
 // Where the child program lies; CMake puts it next to this test.
 QString ChildPath() { return QCoreApplication::applicationDirPath() + QStringLiteral("/frame_start_up_child"); }
+
+// An X display number that no server listens on.
+QString UnusedDisplay() {
+    int number = 99;
+    while (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number))) ++number;
+    return QStringLiteral(":%1").arg(number);
+}
+
+// Starts the child in `mode` and waits until it has printed `firstLine`.
+bool StartChildUntil(QProcess& child, const QString& mode, const QByteArray& firstLine) {
+    child.start(ChildPath(), {mode});
+    if (!child.waitForStarted(10000) || !child.waitForReadyRead(10000)) return false;
+    return child.readLine() == firstLine;
+}
 
 }  // namespace
 
@@ -86,6 +103,85 @@ private slots:
         QVERIFY2(child.waitForFinished(10000), "child did not end");
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
         QCOMPARE(child.exitCode(), 0);
+    }
+
+    // Before the loop runs, nothing could take a signal from a pipe: a
+    // start-up that blocks (here the window's constructor) is ended at once.
+    void TerminationSignalsEndABlockedStartUp_data() { TerminationSignalsEndWithCodeZero_data(); }
+    void TerminationSignalsEndABlockedStartUp() {
+        QFETCH(int, signalNumber);
+        QProcess child;
+        QVERIFY2(StartChildUntil(child, QStringLiteral("hang"), "constructing\n"), "child did not start");
+        ::kill(static_cast<pid_t>(child.processId()), signalNumber);
+        const bool ended = child.waitForFinished(5000);
+        if (!ended) child.kill();
+        QVERIFY2(ended, "a blocked start-up ignored the signal");
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+    }
+
+    // Started under nohup, the program keeps SIGHUP ignored; SIGTERM still
+    // ends it.
+    void IgnoredHangUpStaysIgnored() {
+        QProcess child;
+        child.setChildProcessModifier([] { std::signal(SIGHUP, SIG_IGN); });
+        QVERIFY2(StartChildUntil(child, QStringLiteral("signal"), "running\n"), "child did not start its loop");
+        ::kill(static_cast<pid_t>(child.processId()), SIGHUP);
+        QVERIFY2(!child.waitForFinished(1000), "SIGHUP ended a program that started with it ignored");
+        ::kill(static_cast<pid_t>(child.processId()), SIGTERM);
+        QVERIFY2(child.waitForFinished(10000), "child did not end");
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+    }
+
+    // A toolkit warning written to a standard error that nobody reads any
+    // more must not end the program.
+    void ClosedStandardErrorIsNotFatal() {
+        int errorPipe[2];
+        QCOMPARE(::pipe(errorPipe), 0);
+        ::close(errorPipe[0]);
+        QProcess child;
+        child.setChildProcessModifier([&errorPipe] { ::dup2(errorPipe[1], STDERR_FILENO); });
+        child.start(ChildPath(), {QStringLiteral("warn")});
+        const bool ended = child.waitForFinished(10000);
+        ::close(errorPipe[1]);
+        QVERIFY2(ended, "child did not end");
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(child.readAllStandardOutput()), QStringLiteral("running\n"));
+    }
+
+    // Without a window system no box can be shown: the program ends with
+    // code 1 and one line naming the reason, instead of the toolkit's abort.
+    void NoWindowSystemEndsWithOneLineAndCodeOne_data() {
+        QTest::addColumn<QStringList>("unset");
+        QTest::addColumn<QStringList>("set");
+        QTest::addColumn<QString>("reasonMentions");
+        const QString display = UnusedDisplay();
+        QTest::newRow("no display")
+            << QStringList{"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"} << QStringList{} << "display";
+        QTest::newRow("display with no server")
+            << QStringList{"WAYLAND_DISPLAY", "QT_QPA_PLATFORM"} << QStringList{"DISPLAY=" + display} << display;
+        QTest::newRow("unknown platform plugin")
+            << QStringList{} << QStringList{"QT_QPA_PLATFORM=nosuchplatform"} << "nosuchplatform";
+    }
+    void NoWindowSystemEndsWithOneLineAndCodeOne() {
+        QFETCH(QStringList, unset);
+        QFETCH(QStringList, set);
+        QFETCH(QString, reasonMentions);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const QString& name : unset) environment.remove(name);
+        for (const QString& entry : set) environment.insert(entry.section(u'=', 0, 0), entry.section(u'=', 1));
+        QProcess child;
+        child.setProcessEnvironment(environment);
+        child.start(ChildPath(), {QStringLiteral("signal")});
+        QVERIFY2(child.waitForFinished(10000), "child did not end");
+        const QString error = QString::fromLocal8Bit(child.readAllStandardError());
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 1);
+        QVERIFY2(error.startsWith(QStringLiteral("frame_start_up_child: ")) && error.count(u'\n') == 1 &&
+                     error.endsWith(u'\n') && error.contains(reasonMentions),
+                 qPrintable(error));
     }
 };
 

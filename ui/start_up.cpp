@@ -1,0 +1,42 @@
+#include "ui/start_up.h"
+
+#include <csignal>
+
+#include "text/format_fixed.h"
+#include "ui/application_frame.h"
+#include "ui/application_object.h"
+#include "ui/current_error.h"
+#include "ui/fatal_toolkit_message.h"
+#include "ui/format_settings_watcher.h"
+#include "ui/start_up_error.h"
+#include "ui/termination_signals.h"
+
+namespace trelisca {
+
+void RunProgram(int& argc, char** argv, void (*createMainForm)(), const StartUpOptions& options) {
+    EndAtOnceOnTerminationSignals();
+    // A desktop program outlives a closed standard error: writing to a pipe
+    // that nobody reads fails with EPIPE instead of ending the process.
+    std::signal(SIGPIPE, SIG_IGN);
+    EndOnFatalToolkitMessage();
+    // The arithmetic is emulated in integer code and touches no floating-point
+    // unit settings, so there are none to establish here.
+    PrepareErrorKinds();
+    try {
+        ReadFormatSettings(options.localeRoot);
+        TApplication* application = CreateApplication(argc, argv);
+        ToolkitStarted();
+        new FormatSettingsWatcher(options.localeRoot, application);
+        createMainForm();
+        // Only now can the loop take log-off and shut-down; until here they
+        // end the program at once.
+        new TerminationSignals(application);
+    } catch (...) {
+        ReportStartUpError();
+        ExitProgram(1);
+    }
+    RunMessageLoop();
+    ExitProgram(0);
+}
+
+}  // namespace trelisca
