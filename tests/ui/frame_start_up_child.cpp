@@ -4,6 +4,7 @@
 //   fail     the window's constructor throws
 //   hang     the window's constructor prints "constructing", then blocks
 //   signal   a plain window; prints "running" once the loop runs
+//   stall    as signal, then blocks inside the loop
 //   quit     the window asks twice to quit as soon as the loop runs
 //   warn     as quit, with a toolkit warning on standard error first
 #include <unistd.h>
@@ -41,8 +42,8 @@ struct HangingForm : QWidget {
 };
 
 struct RunningForm : QWidget {
-    RunningForm(bool quitAtOnce, bool warnFirst) {
-        QTimer::singleShot(0, this, [quitAtOnce, warnFirst] {
+    RunningForm(bool quitAtOnce, bool warnFirst, bool stallAfter = false) {
+        QTimer::singleShot(0, this, [quitAtOnce, warnFirst, stallAfter] {
             if (warnFirst) qWarning("a warning for standard error");
             if (quitAtOnce) {
                 RequestQuit();
@@ -50,12 +51,16 @@ struct RunningForm : QWidget {
             }
             std::printf("running\n");
             std::fflush(stdout);
+            while (stallAfter) pause();
         });
     }
 };
 
 struct SignalForm : RunningForm {
     SignalForm() : RunningForm(false, false) {}
+};
+struct StallForm : RunningForm {
+    StallForm() : RunningForm(false, false, true) {}
 };
 struct QuitForm : RunningForm {
     QuitForm() : RunningForm(true, false) {}
@@ -65,6 +70,7 @@ struct WarnForm : RunningForm {
 };
 HangingForm* hangingForm = nullptr;
 SignalForm* signalForm = nullptr;
+StallForm* stallForm = nullptr;
 QuitForm* quitForm = nullptr;
 WarnForm* warnForm = nullptr;
 
@@ -80,6 +86,7 @@ int main(int argc, char** argv) {
     if (std::strcmp(mode, "fail") == 0) RunProgram(argc, argv, [] { CreateMainForm(failingForm); });
     if (std::strcmp(mode, "hang") == 0) RunProgram(argc, argv, [] { CreateMainForm(hangingForm); });
     if (std::strcmp(mode, "signal") == 0) RunProgram(argc, argv, [] { CreateMainForm(signalForm); });
+    if (std::strcmp(mode, "stall") == 0) RunProgram(argc, argv, [] { CreateMainForm(stallForm); });
     if (std::strcmp(mode, "quit") == 0) RunProgram(argc, argv, [] { CreateMainForm(quitForm); });
     if (std::strcmp(mode, "warn") == 0) RunProgram(argc, argv, [] { CreateMainForm(warnForm); });
     return 2;

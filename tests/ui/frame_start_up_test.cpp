@@ -105,17 +105,26 @@ private slots:
         QCOMPARE(child.exitCode(), 0);
     }
 
-    // Before the loop runs, nothing could take a signal from a pipe: a
-    // start-up that blocks (here the window's constructor) is ended at once.
-    void TerminationSignalsEndABlockedStartUp_data() { TerminationSignalsEndWithCodeZero_data(); }
-    void TerminationSignalsEndABlockedStartUp() {
+    // A program that blocks still ends: before the loop runs (here in the
+    // window's constructor) at once, inside the loop after a short grace.
+    void TerminationSignalsEndABlockedProgram_data() {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QByteArray>("firstLine");
+        QTest::addColumn<int>("signalNumber");
+        QTest::newRow("SIGTERM in start-up") << "hang" << QByteArray("constructing\n") << SIGTERM;
+        QTest::newRow("SIGHUP in start-up") << "hang" << QByteArray("constructing\n") << SIGHUP;
+        QTest::newRow("SIGTERM in a handler") << "stall" << QByteArray("running\n") << SIGTERM;
+    }
+    void TerminationSignalsEndABlockedProgram() {
+        QFETCH(QString, mode);
+        QFETCH(QByteArray, firstLine);
         QFETCH(int, signalNumber);
         QProcess child;
-        QVERIFY2(StartChildUntil(child, QStringLiteral("hang"), "constructing\n"), "child did not start");
+        QVERIFY2(StartChildUntil(child, mode, firstLine), "child did not start");
         ::kill(static_cast<pid_t>(child.processId()), signalNumber);
-        const bool ended = child.waitForFinished(5000);
+        const bool ended = child.waitForFinished(mode == "hang" ? 1000 : 5000);
         if (!ended) child.kill();
-        QVERIFY2(ended, "a blocked start-up ignored the signal");
+        QVERIFY2(ended, "a blocked program ignored the signal");
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
         QCOMPARE(child.exitCode(), 0);
     }
