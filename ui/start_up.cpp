@@ -8,6 +8,7 @@
 #include "ui/current_error.h"
 #include "ui/fatal_toolkit_message.h"
 #include "ui/format_settings_watcher.h"
+#include "ui/session_bus_check.h"
 #include "ui/start_up_error.h"
 #include "ui/termination_signals.h"
 
@@ -22,6 +23,7 @@ void RunProgram(int& argc, char** argv, void (*createMainForm)(), const StartUpO
     // The arithmetic is emulated in integer code and touches no floating-point
     // unit settings, so there are none to establish here.
     PrepareErrorKinds();
+    StepAroundUnresponsiveSessionBus();
     try {
         ReadFormatSettings(options.localeRoot);
         TApplication* application = CreateApplication(argc, argv);

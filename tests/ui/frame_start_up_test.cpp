@@ -1,10 +1,15 @@
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstring>
 
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "tests/ui/frame_test_main.h"
@@ -123,7 +128,10 @@ private slots:
         QVERIFY2(StartChildUntil(child, mode, firstLine), "child did not start");
         ::kill(static_cast<pid_t>(child.processId()), signalNumber);
         const bool ended = child.waitForFinished(mode == "hang" ? 1000 : 5000);
-        if (!ended) child.kill();
+        if (!ended) {
+            child.kill();
+            child.waitForFinished(5000);
+        }
         QVERIFY2(ended, "a blocked program ignored the signal");
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
         QCOMPARE(child.exitCode(), 0);
@@ -158,6 +166,48 @@ private slots:
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
         QCOMPARE(child.exitCode(), 0);
         QCOMPARE(QString::fromUtf8(child.readAllStandardOutput()), QStringLiteral("running\n"));
+    }
+
+    // A session bus that takes connections and never answers holds start-up
+    // up for a few seconds at most. The toolkit talks to the bus only on a
+    // real display, so the test brings its own X server.
+    void UnresponsiveSessionBusHoldsStartUpBriefly() {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (xvfb.isEmpty()) QSKIP("Xvfb is not installed: the toolkit uses the session bus only on an X display");
+        QProcess server;
+        server.start(xvfb, {"-displayfd", "1", "-screen", "0", "640x480x24", "-nolisten", "tcp"});
+        QVERIFY2(server.waitForReadyRead(10000), "Xvfb gave no display");
+        const QString display = u':' + QString::fromLatin1(server.readLine()).trimmed();
+
+        QTemporaryDir directory;
+        const QByteArray busPath = directory.filePath(QStringLiteral("bus")).toLocal8Bit();
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, busPath.constData(), static_cast<std::size_t>(busPath.size()));
+        const int bus = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        // Listening, never accepting: connections succeed and stay unanswered.
+        QVERIFY(::bind(bus, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 && ::listen(bus, 8) == 0);
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        environment.insert(QStringLiteral("DISPLAY"), display);
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), "unix:path=" + QString::fromLocal8Bit(busPath));
+        QProcess child;
+        child.setProcessEnvironment(environment);
+        child.start(ChildPath(), {QStringLiteral("quit")});
+        const bool ended = child.waitForFinished(8000);
+        if (!ended) {
+            child.kill();
+            child.waitForFinished(5000);
+        }
+        ::close(bus);
+        server.terminate();
+        server.waitForFinished(5000);
+        QVERIFY2(ended, "start-up waited on the session bus");
+        QCOMPARE(child.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(child.readAllStandardOutput()), QStringLiteral("running\n"));
+        QVERIFY(QString::fromLocal8Bit(child.readAllStandardError()).contains(QStringLiteral("does not answer")));
     }
 
     // Without a window system no box can be shown: the program ends with
