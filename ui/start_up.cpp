@@ -1,6 +1,9 @@
 #include "ui/start_up.h"
 
+#include <pthread.h>
+
 #include <csignal>
+#include <cstddef>
 
 #include "text/format_fixed.h"
 #include "ui/application_frame.h"
@@ -14,6 +17,25 @@
 
 namespace trelisca {
 
+namespace {
+
+// The toolkit's helper threads (the X event reader, the session bus) get the
+// stack limit, often 8 MiB, as their stack. They need little, and under a
+// tight address-space limit (`ulimit -v`) a thread that cannot be made leaves
+// the toolkit waiting for it for ever.
+constexpr std::size_t HelperThreadStackBytes = std::size_t{2} << 20;
+
+void LimitHelperThreadStacks() {
+    pthread_attr_t attributes;
+    if (pthread_attr_init(&attributes) != 0) return;
+    if (pthread_attr_setstacksize(&attributes, HelperThreadStackBytes) == 0) {
+        pthread_setattr_default_np(&attributes);
+    }
+    pthread_attr_destroy(&attributes);
+}
+
+}  // namespace
+
 void RunProgram(int& argc, char** argv, void (*createMainForm)(), const StartUpOptions& options) {
     EndAtOnceOnTerminationSignals();
     // A desktop program outlives a closed standard error: writing to a pipe
@@ -24,6 +46,7 @@ void RunProgram(int& argc, char** argv, void (*createMainForm)(), const StartUpO
     // unit settings, so there are none to establish here.
     PrepareErrorKinds();
     StepAroundUnresponsiveSessionBus();
+    LimitHelperThreadStacks();
     try {
         ReadFormatSettings(options.localeRoot);
         TApplication* application = CreateApplication(argc, argv);

@@ -1,3 +1,4 @@
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -34,6 +35,54 @@ bool StartChildUntil(QProcess& child, const QString& mode, const QByteArray& fir
     child.start(ChildPath(), {mode});
     if (!child.waitForStarted(10000) || !child.waitForReadyRead(10000)) return false;
     return child.readLine() == firstLine;
+}
+
+// A program of the test's own (an X server, a session bus) that prints what
+// its clients need on its first line and ends with the test.
+class HelperServer {
+public:
+    HelperServer(const QString& name, const QStringList& arguments) {
+        const QString path = QStandardPaths::findExecutable(name);
+        if (path.isEmpty()) return;
+        process_.start(path, arguments);
+        if (process_.waitForReadyRead(10000)) firstLine_ = QString::fromLatin1(process_.readLine()).trimmed();
+    }
+    ~HelperServer() {
+        process_.terminate();
+        process_.waitForFinished(5000);
+    }
+    HelperServer(const HelperServer&) = delete;
+    HelperServer& operator=(const HelperServer&) = delete;
+
+    // Empty when the program is not installed or said nothing.
+    const QString& FirstLine() const { return firstLine_; }
+
+private:
+    QProcess process_;
+    QString firstLine_;
+};
+
+// The toolkit uses the session bus only on a real display.
+QProcessEnvironment OnXDisplay(const QString& display, const QString& busAddress) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.insert(QStringLiteral("DISPLAY"), u':' + display);
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress);
+    return environment;
+}
+
+const QStringList XServerArguments = {"-displayfd", "1", "-screen", "0", "640x480x24", "-nolisten", "tcp"};
+
+// Runs the child in quit mode and gives it `seconds` to end.
+bool ChildEndsWithin(QProcess& child, int seconds) {
+    child.start(ChildPath(), {QStringLiteral("quit")});
+    const bool ended = child.waitForFinished(seconds * 1000);
+    if (!ended) {
+        child.kill();
+        child.waitForFinished(5000);
+    }
+    return ended;
 }
 
 }  // namespace
@@ -172,12 +221,8 @@ private slots:
     // up for a few seconds at most. The toolkit talks to the bus only on a
     // real display, so the test brings its own X server.
     void UnresponsiveSessionBusHoldsStartUpBriefly() {
-        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (xvfb.isEmpty()) QSKIP("Xvfb is not installed: the toolkit uses the session bus only on an X display");
-        QProcess server;
-        server.start(xvfb, {"-displayfd", "1", "-screen", "0", "640x480x24", "-nolisten", "tcp"});
-        QVERIFY2(server.waitForReadyRead(10000), "Xvfb gave no display");
-        const QString display = u':' + QString::fromLatin1(server.readLine()).trimmed();
+        HelperServer xServer(QStringLiteral("Xvfb"), XServerArguments);
+        if (xServer.FirstLine().isEmpty()) QSKIP("needs Xvfb, which is not installed or did not start");
 
         QTemporaryDir directory;
         const QByteArray busPath = directory.filePath(QStringLiteral("bus")).toLocal8Bit();
@@ -188,26 +233,36 @@ private slots:
         // Listening, never accepting: connections succeed and stay unanswered.
         QVERIFY(::bind(bus, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 && ::listen(bus, 8) == 0);
 
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        environment.insert(QStringLiteral("DISPLAY"), display);
-        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), "unix:path=" + QString::fromLocal8Bit(busPath));
         QProcess child;
-        child.setProcessEnvironment(environment);
-        child.start(ChildPath(), {QStringLiteral("quit")});
-        const bool ended = child.waitForFinished(8000);
-        if (!ended) {
-            child.kill();
-            child.waitForFinished(5000);
-        }
+        child.setProcessEnvironment(OnXDisplay(xServer.FirstLine(), "unix:path=" + QString::fromLocal8Bit(busPath)));
+        const bool ended = ChildEndsWithin(child, 8);
         ::close(bus);
-        server.terminate();
-        server.waitForFinished(5000);
         QVERIFY2(ended, "start-up waited on the session bus");
         QCOMPARE(child.exitCode(), 0);
         QCOMPARE(QString::fromUtf8(child.readAllStandardOutput()), QStringLiteral("running\n"));
         QVERIFY(QString::fromLocal8Bit(child.readAllStandardError()).contains(QStringLiteral("does not answer")));
+    }
+
+    // Under a tight address-space limit the toolkit's session bus thread
+    // still starts, so start-up does not wait for it for ever.
+    void StartsUnderTightAddressSpaceLimit() {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("AddressSanitizer reserves terabytes of shadow memory: no address-space limit can apply");
+#endif
+        HelperServer xServer(QStringLiteral("Xvfb"), XServerArguments);
+        if (xServer.FirstLine().isEmpty()) QSKIP("needs Xvfb, which is not installed or did not start");
+        HelperServer bus(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--print-address=1"});
+        if (bus.FirstLine().isEmpty()) QSKIP("needs dbus-daemon, which is not installed or did not start");
+
+        QProcess child;
+        child.setProcessEnvironment(OnXDisplay(xServer.FirstLine(), bus.FirstLine()));
+        child.setChildProcessModifier([] {
+            const rlimit limit{95000 * 1024, 95000 * 1024};
+            setrlimit(RLIMIT_AS, &limit);
+        });
+        QVERIFY2(ChildEndsWithin(child, 8), "start-up did not end under an address-space limit of 95000 KiB");
+        QCOMPARE(child.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(child.readAllStandardOutput()), QStringLiteral("running\n"));
     }
 
     // Without a window system no box can be shown: the program ends with
