@@ -57,6 +57,7 @@ void RunProgram(int& argc, char** argv, void (*createMainForm)(), const StartUpO
         // end the program at once.
         new TerminationSignals(application);
     } catch (...) {
+        ToolkitStarted();
         ReportStartUpError();
         ExitProgram(1);
     }
