@@ -97,12 +97,15 @@ bool Answers(const SocketAddress& bus) {
     const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (descriptor < 0) return true;
     bool answers = true;
-    if (::connect(descriptor, reinterpret_cast<const sockaddr*>(&bus.address), bus.length) == 0 || errno == EAGAIN) {
+    if (::connect(descriptor, reinterpret_cast<const sockaddr*>(&bus.address), bus.length) == 0) {
         // A real bus answers any first line of the handshake at once, here
         // with the mechanisms it offers.
         static constexpr char FirstLine[] = "\0AUTH\r\n";
-        const bool sent = ::send(descriptor, FirstLine, sizeof FirstLine - 1, MSG_NOSIGNAL) > 0 || errno == EAGAIN;
+        const bool sent = ::send(descriptor, FirstLine, sizeof FirstLine - 1, MSG_NOSIGNAL) > 0;
         answers = !sent || WaitFor(descriptor, POLLIN, deadline);
+    } else if (errno == EAGAIN) {
+        // Its queue of connections not taken is full: it takes none.
+        answers = false;
     }
     ::close(descriptor);
     return answers;
