@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "core/expected_loops.h"
-#include "core/stack_reserve.h"
 #include "tests/reference/literal_sums.h"
 
 namespace {
@@ -39,7 +38,6 @@ BENCHMARK(BM_LiteralLoop)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    trelisca::SecureMainThreadStack();  // the recursion at n = 30000
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

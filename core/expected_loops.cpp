@@ -1,6 +1,7 @@
 #include "core/expected_loops.h"
 
 #include "core/errors.h"
+#include "core/stack_reserve.h"
 #include "core/sum_steps.h"
 
 namespace trelisca {
@@ -27,7 +28,8 @@ Real6 ExpectedKnots(std::int32_t n) {
 
 Real6 ExpectedKnotsRecursive(std::int32_t n) {
     if (n > RecursionLimit) throw EStackOverflow();
-    return SumRecursively(n);
+    // Off the process's stack, whose limit the user sets.
+    return RunOnReservedStack([n] { return SumRecursively(n); });
 }
 
 }  // namespace trelisca

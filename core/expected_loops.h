@@ -17,9 +17,9 @@ Real6 ExpectedKnots(std::int32_t n);
 
 // One nested call per term, adding each 64-bit reciprocal to the narrowed sum
 // of the terms before it. n < 2 (zero and negatives too) gives n itself.
-// The stack it needs at RecursionLimit is secured by SecureMainThreadStack
-// (core/stack_reserve.h); a larger n raises EStackOverflow instead of
-// exhausting the stack.
+// It runs on a stack reserved for it (core/stack_reserve.h), whatever the
+// process's stack limit; a larger n raises EStackOverflow instead of
+// exhausting that stack.
 Real6 ExpectedKnotsRecursive(std::int32_t n);
 
 // Term by term in increasing k, each reciprocal narrowed to a six-byte real

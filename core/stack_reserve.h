@@ -1,23 +1,51 @@
-// The recursive form of E(n) nests RecursionLimit calls on the main thread.
-// On Linux the main thread's stack grows on demand up to the soft stack limit
-// (RLIMIT_STACK), which the user may have set low (`ulimit -S -s 1024`), and a
-// debug or sanitizer build has larger frames than a release build. The program
-// therefore secures its stack itself, first thing in main.
+// The recursive form of E(n) nests RecursionLimit calls. The process's own
+// stack may be limited far below what that needs (`ulimit -s 256`, a large
+// environment, the larger frames of a debug or sanitizer build), so the
+// recursion runs on a stack the program maps for it instead, on the same
+// thread.
 #pragma once
 
-#include <cstdint>
+#include <cstddef>
+#include <exception>
+#include <type_traits>
+#include <utility>
 
 namespace trelisca {
 
-// Room the main thread's stack may grow to: many times what the deepest
-// recursion needs in any build type.
-inline constexpr std::uint64_t MainThreadStackBytes = std::uint64_t{64} << 20;
+// Usable size of the reserved stack: four times what the deepest recursion
+// needs in the hungriest build type (under 1 MiB in a release build, under
+// 2 MiB in a debug or AddressSanitizer build). Pages are only committed as
+// the recursion touches them.
+inline constexpr std::size_t ReservedStackBytes = std::size_t{8} << 20;
 
-// Raises the soft stack limit to MainThreadStackBytes (never lowers it, and
-// never above the hard limit). Call it before anything else runs. Returns true
-// when the limit now allows MainThreadStackBytes; false when the hard limit is
-// lower (the soft limit is then raised to the hard one) or the limit cannot be
-// read. On systems without stack limits it does nothing and returns true.
-bool SecureMainThreadStack();
+// Calls entry(context) on a freshly mapped stack of ReservedStackBytes with
+// an inaccessible guard page below it, then returns on the caller's stack.
+// Whatever entry throws is caught there and rethrown here unchanged. Throws
+// EOutOfMemory when the stack cannot be mapped.
+void CallOnReservedStack(void (*entry)(void*), void* context);
+
+// Runs task() on the reserved stack and returns its result; an error it
+// raises reaches the caller unchanged.
+template <typename Task>
+auto RunOnReservedStack(Task&& task) {
+    using Result = std::invoke_result_t<Task&>;
+    struct Call {
+        Task& task;
+        Result result{};
+        std::exception_ptr error;
+    } call{task, {}, {}};
+    CallOnReservedStack(
+        [](void* context) {
+            auto& self = *static_cast<Call*>(context);
+            try {
+                self.result = self.task();
+            } catch (...) {
+                self.error = std::current_exception();
+            }
+        },
+        &call);
+    if (call.error) std::rethrow_exception(call.error);
+    return std::move(call.result);
+}
 
 }  // namespace trelisca

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <utility>
+#include <vector>
 
 #include <QApplication>
 
@@ -12,12 +13,13 @@ namespace trelisca {
 
 namespace {
 
-struct MainWindowRecord {
-    QWidget* window = nullptr;
-    void* memory = nullptr;
+struct OwnedForm {
+    std::unique_ptr<QWidget> window;
+    std::function<void()> forget;
 };
 
-MainWindowRecord mainWindow;
+// In order of creation; the first is the main window.
+std::vector<OwnedForm> forms;
 bool quitPending = false;
 
 void CancelMouseCapture() noexcept {
@@ -26,15 +28,12 @@ void CancelMouseCapture() noexcept {
     }
 }
 
-void DestroyMainWindow() {
-    const MainWindowRecord record = std::exchange(mainWindow, {});
-    if (static_cast<void*>(Form1) == record.memory) {
-        Form1 = nullptr;
-    }
-    if (record.window) {
-        // Made by placement into storage of its own, so released in two steps.
-        record.window->~QWidget();
-        ::operator delete(record.memory);
+void DestroyForms() {
+    while (!forms.empty()) {
+        OwnedForm form = std::move(forms.back());
+        forms.pop_back();
+        form.forget();
+        form.window.reset();
     }
 }
 
@@ -66,12 +65,10 @@ void HandleActionError(QObject*) noexcept {
     });
 }
 
-QWidget* MainWindow() { return mainWindow.window; }
+QWidget* MainWindow() { return forms.empty() ? nullptr : forms.front().window.get(); }
 
-void AdoptMainWindow(QWidget* window, void* memory) {
-    if (!mainWindow.window) {
-        mainWindow = {window, memory};
-    }
+void AdoptForm(std::unique_ptr<QWidget> window, std::function<void()> forget) {
+    forms.push_back({std::move(window), std::move(forget)});
 }
 
 void RunMessageLoop() {
@@ -89,7 +86,7 @@ void ExitProgram(int code) {
             window->hide();
         }
     }
-    DestroyMainWindow();
+    DestroyForms();
     delete QCoreApplication::instance();
     std::exit(code);
 }

@@ -2,6 +2,8 @@
 // error reporting and exit.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <new>
 #include <utility>
 
@@ -9,11 +11,6 @@
 #include <QWidget>
 
 namespace trelisca {
-
-class TForm1;
-
-// The main window, set by CreateMainForm before its construction starts.
-inline TForm1* Form1 = nullptr;
 
 // Posts the quit message and returns at once; the event loop ends when it
 // takes that message. Further requests before then add nothing.
@@ -38,29 +35,39 @@ void RunGuarded(QObject* sender, Handler&& handler) noexcept {
 // The main window: the first window made by CreateMainForm; null before.
 QWidget* MainWindow();
 
-// Takes `window`, whose storage `memory` came from ::operator new, as the main
-// window if there is none yet; the frame destroys it at exit.
-void AdoptMainWindow(QWidget* window, void* memory);
+// Takes `window` as one of the application's forms, destroyed at exit; the
+// first one becomes the main window. `forget` runs when the form is destroyed.
+void AdoptForm(std::unique_ptr<QWidget> window, std::function<void()> forget);
 
-// Creates a Form (hidden, its platform window already made) and makes it the
-// main window if it is the first. `reference` points at the object from
-// before its construction starts, so the constructor can already reach it; if
-// the constructor throws, `reference` is cleared, the partly built object is
-// released and the error goes on.
+// Creates a Form (hidden, its platform window already made), owned by the
+// application, and makes it the main window if it is the first. `reference`
+// names the object from before its construction starts, so the constructor
+// can already reach it; if the constructor throws, `reference` is cleared,
+// the partly built object is released and the error goes on. At exit the
+// form is destroyed and `reference` cleared.
 template <typename Form>
 void CreateMainForm(Form*& reference) {
+    struct ReleaseStorage {
+        void operator()(void* storage) const noexcept { ::operator delete(storage); }
+    };
+    // The storage first, since a plain `new Form` gives the address only once
+    // the constructor has finished. Deleting the finished form hands the
+    // storage back to ::operator delete as an ordinary delete does.
     static_assert(alignof(Form) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
-    void* memory = ::operator new(sizeof(Form));
-    reference = static_cast<Form*>(memory);
+    std::unique_ptr<void, ReleaseStorage> storage(::operator new(sizeof(Form)));
+    reference = static_cast<Form*>(storage.get());
+    Form* form = nullptr;
     try {
-        ::new (memory) Form();
+        form = ::new (storage.get()) Form();
+        storage.release();
+        AdoptForm(std::unique_ptr<QWidget>(form), [&reference, form] {
+            if (reference == form) reference = nullptr;
+        });
     } catch (...) {
         reference = nullptr;
-        ::operator delete(memory);
         throw;
     }
-    reference->winId();
-    AdoptMainWindow(reference, memory);
+    form->winId();
 }
 
 // Shows the main window and processes events until the quit message is

@@ -1,4 +1,7 @@
+#include "ui/application_frame.h"
 #include "ui/main_form.h"
 #include "ui/start_up.h"
 
-int main(int argc, char** argv) { trelisca::RunProgram(argc, argv, trelisca::Form1); }
+int main(int argc, char** argv) {
+    trelisca::RunProgram(argc, argv, [] { trelisca::CreateMainForm(trelisca::Form1); });
+}

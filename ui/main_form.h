@@ -56,4 +56,7 @@ private:
     QMargins appliedFrame_;
 };
 
+// The main window, set by CreateMainForm before its construction starts.
+inline TForm1* Form1 = nullptr;
+
 }  // namespace trelisca

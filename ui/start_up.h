@@ -3,15 +3,6 @@
 
 #include <filesystem>
 
-#include "core/stack_reserve.h"
-#include "text/format_settings.h"
-#include "ui/application_frame.h"
-#include "ui/application_object.h"
-#include "ui/current_error.h"
-#include "ui/format_settings_watcher.h"
-#include "ui/start_up_error.h"
-#include "ui/termination_signals.h"
-
 namespace trelisca {
 
 struct StartUpOptions {
@@ -20,31 +11,14 @@ struct StartUpOptions {
     std::filesystem::path localeRoot = "/";
 };
 
-// Runs the program with a main window of class Form held in `form`: prepares
-// the error kinds and the decimal separator, creates the application object
-// and the main window (hidden), then runs the event loop with the window shown
-// until a quit request, SIGTERM or SIGHUP, and exits with code 0. An error
-// during start-up shows the "Application Error" box and exits with code 1.
-template <typename Form>
-[[noreturn]] void RunProgram(int& argc, char** argv, Form*& form, const StartUpOptions& options = {}) {
-    // First of all: the deepest recursion needs its stack. If the hard limit
-    // is lower, the program runs with what it may have.
-    SecureMainThreadStack();
-    // The arithmetic is emulated in integer code and touches no floating-point
-    // unit settings, so there are none to establish here.
-    PrepareErrorKinds();
-    try {
-        ReadFormatSettings(options.localeRoot);
-        TApplication* application = CreateApplication(argc, argv);
-        new FormatSettingsWatcher(options.localeRoot, application);
-        new TerminationSignals(application);
-        CreateMainForm(form);
-    } catch (...) {
-        ReportStartUpError();
-        ExitProgram(1);
-    }
-    RunMessageLoop();
-    ExitProgram(0);
-}
+// Runs the program with the main window that `createMainForm` makes through
+// CreateMainForm: prepares the signals, the error kinds and the decimal
+// separator, creates the application object and the main window (hidden),
+// then runs the event loop with the window shown until a quit request,
+// SIGTERM or SIGHUP, and exits with code 0. An error during start-up shows the
+// "Application Error" box and exits with code 1; a window system that cannot
+// be reached ends it with code 1 and a line on standard error; SIGTERM or
+// SIGHUP before the loop runs end it at once with code 0.
+[[noreturn]] void RunProgram(int& argc, char** argv, void (*createMainForm)(), const StartUpOptions& options = {});
 
 }  // namespace trelisca

@@ -17,16 +17,41 @@ namespace {
 
 constexpr std::array<int, 2> HandledSignals = {SIGTERM, SIGHUP};
 
-// Written by the signal handler, read in the event loop: [0] is read, [1] written.
+// [0] is read by the event loop, [1] written by the signal handler.
 std::array<int, 2> signalPipe = {-1, -1};
+// The write end as the handler sees it: -1 while no loop takes signals.
+volatile std::sig_atomic_t loopWriteEnd = -1;
 std::array<struct sigaction, HandledSignals.size()> previousActions{};
+struct sigaction previousAlarmAction {};
 
-void WriteSignalToPipe(int signalNumber) {
+void EndAtOnce(int) { _exit(0); }
+
+void OnTerminationSignal(int signalNumber) {
+    const int writeEnd = loopWriteEnd;
+    if (writeEnd < 0) {
+        _exit(0);
+    }
     const int savedErrno = errno;
     const auto byte = static_cast<unsigned char>(signalNumber);
     // Non-blocking: if the pipe is full, a signal is already waiting anyway.
-    [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
+    [[maybe_unused]] const ssize_t written = ::write(writeEnd, &byte, 1);
+    // Should the loop not take it in time, SIGALRM ends the process.
+    alarm(TerminationSignals::LoopGraceSeconds);
     errno = savedErrno;
+}
+
+// Installs `handler` for `signalNumber`, keeping an ignored SIGHUP ignored;
+// `previous` receives the action before.
+void Install(int signalNumber, void (*handler)(int), struct sigaction* previous) {
+    sigaction(signalNumber, nullptr, previous);
+    if (signalNumber == SIGHUP && previous->sa_handler == SIG_IGN) {
+        return;
+    }
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(signalNumber, &action, nullptr);
 }
 
 bool OpenSignalPipe() {
@@ -48,6 +73,13 @@ void CloseSignalPipe() {
 
 }  // namespace
 
+void EndAtOnceOnTerminationSignals() {
+    for (const int signalNumber : HandledSignals) {
+        struct sigaction previous {};
+        Install(signalNumber, OnTerminationSignal, &previous);
+    }
+}
+
 TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
     if (signalPipe[0] >= 0 || !OpenSignalPipe()) {
         return;  // one instance at a time
@@ -55,12 +87,10 @@ TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
     notifier_ = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &TerminationSignals::TakeSignals);
 
-    struct sigaction action {};
-    action.sa_handler = WriteSignalToPipe;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
+    Install(SIGALRM, EndAtOnce, &previousAlarmAction);
+    loopWriteEnd = signalPipe[1];
     for (std::size_t i = 0; i < HandledSignals.size(); ++i) {
-        sigaction(HandledSignals[i], &action, &previousActions[i]);
+        Install(HandledSignals[i], OnTerminationSignal, &previousActions[i]);
     }
 }
 
@@ -68,9 +98,14 @@ TerminationSignals::~TerminationSignals() {
     if (!notifier_) {
         return;
     }
+    // From here on no loop takes signals: the program's own handler ends
+    // the process at once, and the handlers from before come back.
+    loopWriteEnd = -1;
+    alarm(0);
     for (std::size_t i = 0; i < HandledSignals.size(); ++i) {
         sigaction(HandledSignals[i], &previousActions[i], nullptr);
     }
+    sigaction(SIGALRM, &previousAlarmAction, nullptr);
     delete notifier_;
     CloseSignalPipe();
 }
@@ -83,6 +118,7 @@ void TerminationSignals::TakeSignals() {
         emit Received(byte);
     }
     if (taken) {
+        alarm(0);
         // exit() rather than quit(): quit() would first ask the windows to
         // close, and the main window turns a close into a quit request.
         QCoreApplication::exit(0);

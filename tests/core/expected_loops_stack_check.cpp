@@ -1,19 +1,17 @@
-// Run in a process started with a low soft stack limit (`ulimit -S -s 1024`):
-// secures the stack the way the program's main does, then sums at the
-// deepest recursion below a quarter MiB of other frames, as the compute
-// action runs below the window's event handling. Even a release build's
-// recursion alone needs nearly 1 MiB, so without the secured stack this ends
-// with a stack overflow in every build type. Exits 0 when the result is
-// right, 1 with a message otherwise.
+// Run in a process started under a low hard stack limit (see CMakeLists.txt):
+// sums at the deepest recursion below other frames, as the compute action runs
+// below the window's event handling. The recursion alone needs about 1 MiB in
+// a release build and more in the others, so unless it runs off the process's
+// stack this ends with a stack overflow in every build type. Exits 0 when the
+// result is right, 1 with a message otherwise.
 #include <cstdint>
 #include <cstdio>
 
 #include "core/expected_loops.h"
-#include "core/stack_reserve.h"
 
 namespace {
 
-constexpr std::size_t CallerFrameBytes = 256 * 1024;
+constexpr std::size_t CallerFrameBytes = 64 * 1024;
 
 [[gnu::noinline]] trelisca::Real6 SumBelowOtherFrames() {
     volatile std::uint8_t callers[CallerFrameBytes];
@@ -28,9 +26,6 @@ constexpr std::size_t CallerFrameBytes = 256 * 1024;
 
 int main() {
     using namespace trelisca;
-    // Under a user-mode emulator the call may report success without effect;
-    // the emulator's own fixed stack then has to hold the recursion.
-    if (!SecureMainThreadStack()) std::fprintf(stderr, "note: the hard stack limit is below MainThreadStackBytes\n");
     const Real6 expected{{0x83, 0xAA, 0xD5, 0x01, 0x5C, 0x44}};
     const Real6 result = SumBelowOtherFrames();
     if (!(result == expected)) {

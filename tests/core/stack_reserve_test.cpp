@@ -1,0 +1,44 @@
+#include "core/stack_reserve.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "core/errors.h"
+
+namespace trelisca {
+namespace {
+
+TEST(RunOnReservedStack, ReturnsTheResultFromAnotherStack) {
+    int callerLocal = 0;
+    const auto callerAddress = reinterpret_cast<std::uintptr_t>(&callerLocal);
+    const std::uintptr_t taskAddress = RunOnReservedStack([] {
+        volatile int taskLocal = 0;
+        return reinterpret_cast<std::uintptr_t>(&taskLocal);
+    });
+    const std::uintptr_t distance = taskAddress > callerAddress ? taskAddress - callerAddress : callerAddress - taskAddress;
+    EXPECT_GT(distance, ReservedStackBytes / 2) << "the task ran on the caller's stack";
+    EXPECT_EQ(RunOnReservedStack([] { return std::string(100, 'x'); }), std::string(100, 'x'));
+}
+
+TEST(RunOnReservedStack, ErrorsReachTheCallerUnchanged) {
+    const EConvertError* thrown = nullptr;
+    try {
+        RunOnReservedStack([&thrown]() -> int {
+            static const EConvertError error("'12a' is not a valid integer value");
+            thrown = &error;
+            throw error;
+        });
+        FAIL() << "nothing was thrown";
+    } catch (const EConvertError& caught) {
+        EXPECT_EQ(caught.Message(), "'12a' is not a valid integer value");
+        EXPECT_STREQ(caught.KindName(), "EConvertError");
+    }
+    EXPECT_NE(thrown, nullptr);
+    // The stack is released and the next call works as the first.
+    EXPECT_EQ(RunOnReservedStack([] { return RunOnReservedStack([] { return 7; }) + 1; }), 8);
+}
+
+}  // namespace
+}  // namespace trelisca
