@@ -34,6 +34,9 @@ std::uint64_t BinadeIncrement(std::uint64_t d, int p);
 // them have. Requires m >= 1, 2 <= b <= 32 and 0 <= p <= 24.
 std::uint64_t LastDenominatorWithIncrement(std::uint64_t m, int b, int p);
 
+// The two models of the increment that the iterative sum walks its runs with.
+namespace detail {
+
 // For p >= 1 and d < 2^(24-p) the chain of roundings never moves the term
 // across a half unit of the sum: the increment is 2^(39-p)/d rounded to
 // nearest. (Below that d the narrowed term is a whole number of the sum's
@@ -99,5 +102,7 @@ private:
     int b_;
     int p_;
 };
+
+}  // namespace detail
 
 }  // namespace trelisca
