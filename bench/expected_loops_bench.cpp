@@ -57,17 +57,24 @@ void RegisterListed() {
     }
 }
 
-// The best of a few timings of f, in nanoseconds: the least disturbed one.
+// The best of a few timings of f, in nanoseconds per call: the least
+// disturbed one. Short calls are timed in batches long enough for the
+// clock's own cost to vanish.
 template <class F>
 double BestNanoseconds(F&& f, double budgetNs) {
     using Clock = std::chrono::steady_clock;
+    const auto timeBatch = [&f](int calls) {
+        const auto start = Clock::now();
+        for (int i = 0; i < calls; ++i) f();
+        return std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+    };
+    const double once = timeBatch(1);
+    const int calls = once >= 100'000 ? 1 : static_cast<int>(100'000 / std::max(once, 10.0)) + 1;
     double best = 1e300;
     double spent = 0;
     for (int round = 0; round < 50 && (round < 3 || spent < budgetNs); ++round) {
-        const auto start = Clock::now();
-        f();
-        const double ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
-        best = std::min(best, ns);
+        const double ns = timeBatch(calls);
+        best = std::min(best, ns / calls);
         spent += ns;
     }
     return best;
@@ -101,7 +108,7 @@ int Sweep() {
     for (const std::int64_t n : ListedN) ns.insert(static_cast<std::int32_t>(n));
 
     double peerNsPerTerm = 0;
-    std::printf("%12s %14s %14s %8s\n", "n", "ExpectedKnots", "x87 loop", "ratio");
+    std::printf("%12s %16s %16s %8s\n", "n", "ExpectedKnots", "x87 loop", "ratio");
     double slowestNs = 0;
     std::int32_t slowestN = 0;
     double leastRatio = 1e300;
@@ -120,7 +127,7 @@ int Sweep() {
         }
 #endif
         const double ratio = peerNs / oursNs;
-        std::printf("%12d %11.3f ms %11.3f ms%s %7.1fx\n", n, oursNs * 1e-6, peerNs * 1e-6, estimated ? "*" : " ",
+        std::printf("%12d %13.3f us %13.3f us%s %7.1fx\n", n, oursNs * 1e-3, peerNs * 1e-3, estimated ? "*" : " ",
                     ratio);
         if (oursNs > slowestNs) slowestNs = oursNs, slowestN = n;
         if (n > 1 && ratio < leastRatio) leastRatio = ratio, leastRatioN = n;

@@ -9,7 +9,9 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "core/extended80.h"
@@ -53,9 +55,16 @@ inline std::uint64_t Real6Word(const Real6& value) {
 
 inline Real6 Real6FromWord(std::uint64_t word) {
     Real6 value;
-    value.bytes = {static_cast<std::uint8_t>(word),       static_cast<std::uint8_t>(word >> 8),
-                   static_cast<std::uint8_t>(word >> 16), static_cast<std::uint8_t>(word >> 24),
-                   static_cast<std::uint8_t>(word >> 32), static_cast<std::uint8_t>(word >> 40)};
+    if constexpr (std::endian::native == std::endian::little) {
+        // The word's first six bytes in memory are the layout itself. The
+        // compiler makes this copy a mask in a register, where six byte
+        // stores would go through memory and stall the reload.
+        std::memcpy(value.bytes.data(), &word, value.bytes.size());
+    } else {
+        value.bytes = {static_cast<std::uint8_t>(word),       static_cast<std::uint8_t>(word >> 8),
+                       static_cast<std::uint8_t>(word >> 16), static_cast<std::uint8_t>(word >> 24),
+                       static_cast<std::uint8_t>(word >> 32), static_cast<std::uint8_t>(word >> 40)};
+    }
     return value;
 }
 

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <climits>
 #include <random>
+#include <vector>
 
 #include "core/expected_loops.h"
 #include "core/real6.h"
@@ -15,7 +17,7 @@ namespace {
 Real6 FastStep(const Real6& sum, std::uint32_t d) { return Real6FromWord(AddReciprocalInBinade(Real6Word(sum), d)); }
 
 // Sums of binades 0 to 3, a quarter of them within a few increments of the
-// top of their binade, where the step must hand over to the general operations.
+// top of their binade, where the step carries the sum into the next one.
 TEST(AddReciprocalInBinade, AddsWhatTheGeneralOperationsAdd) {
     std::mt19937_64 random(30000);
     for (int p = 0; p <= 3; ++p) {
@@ -27,11 +29,13 @@ TEST(AddReciprocalInBinade, AddsWhatTheGeneralOperationsAdd) {
                 << "d = " << d << ", sum = " << DebugString(sum);
         }
     }
-    // The rest of its range of d, and higher binades.
+    // The rest of its range of d, and every binade up to 2^40, near the top
+    // of the binade half of the time.
     for (int i = 0; i < 200000; ++i) {
-        const int p = static_cast<int>(random() % 24);
+        const int p = static_cast<int>(random() % 41);
         const auto d = static_cast<std::uint32_t>(3 + random() % (InBinadeDenominatorLimit - 2)) | 1;
-        const Real6 sum = FromUnits({p, Real6ImpliedBit + random() % Real6ImpliedBit});
+        const std::uint64_t below = i % 2 == 0 ? random() % 4 : random() % Real6ImpliedBit;
+        const Real6 sum = FromUnits({p, 2 * Real6ImpliedBit - 1 - below});
         ASSERT_EQ(DebugString(FastStep(sum, d)), DebugString(AddReciprocal(sum, d)))
             << "d = " << d << ", sum = " << DebugString(sum);
     }
@@ -47,6 +51,19 @@ TEST(AddReciprocalInBinade, LeavesOtherSumsToTheGeneralOperations) {
             EXPECT_EQ(DebugString(FastStep(sum, d)), DebugString(AddReciprocal(sum, d)))
                 << "d = " << d << ", sum = " << DebugString(sum);
         }
+    }
+}
+
+// The innermost level's value, written straight into the layout, against
+// the integer loaded and narrowed by the general operations.
+TEST(NarrowedInteger, EqualsTheLoadedIntegerNarrowed) {
+    std::mt19937 random(2);
+    std::vector<std::int32_t> cases = {0, 1, -1, 2, 3, -5, 255, 256, 1 << 30, INT32_MAX, INT32_MIN, INT32_MIN + 1};
+    for (int i = 0; i < 10000; ++i) cases.push_back(static_cast<std::int32_t>(random()) >> (i % 31));
+    for (const std::int32_t n : cases) {
+        Real6 general;
+        ExtendedToReal6(ExtendedFromInt32(n), general);
+        ASSERT_EQ(DebugString(NarrowedInteger(n)), DebugString(general)) << "n = " << n;
     }
 }
 
