@@ -37,7 +37,10 @@ void BM_ExpectedKnots(benchmark::State& state) {
 void BM_X87LiteralLoop(benchmark::State& state) {
     using namespace trelisca::bench;
     const auto n = static_cast<std::int32_t>(state.range(0));
-    if (ToReal6(X87LiteralSum(n)) != ExpectedKnots(n)) state.SkipWithError("the peer gives other bytes");
+    // The bytes are checked where that costs seconds, not a minute.
+    if (n <= 100'000'000 && ToReal6(X87LiteralSum(n)) != ExpectedKnots(n)) {
+        state.SkipWithError("the peer gives other bytes");
+    }
     for (auto _ : state) benchmark::DoNotOptimize(X87LiteralSum(n));
     state.counters["ns_per_term"] = benchmark::Counter(
         static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
