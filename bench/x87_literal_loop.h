@@ -54,9 +54,7 @@ inline Real6 ToReal6(long double sum) {
     const auto fields = std::bit_cast<X87Fields>(sum);
     const std::uint64_t word = static_cast<std::uint64_t>(fields.signExponent - Real6Format::exponentOffset) |
                                ((fields.significand >> 24) & Real6Format::fractionMask) << 8;
-    Real6 result;
-    for (std::size_t i = 0; i < 6; ++i) result.bytes[i] = static_cast<std::uint8_t>(word >> (8 * i));
-    return result;
+    return Real6FromWord(word);
 }
 
 }  // namespace trelisca::bench
