@@ -34,6 +34,9 @@ std::uint64_t BinadeIncrement(std::uint64_t d, int p);
 // them have. Requires m >= 1, 2 <= b <= 32 and 0 <= p <= 24.
 std::uint64_t LastDenominatorWithIncrement(std::uint64_t m, int b, int p);
 
+// The two models of the increment that the iterative sum walks its runs with.
+namespace detail {
+
 // For p >= 1 and d < 2^(24-p) the chain of roundings never moves the term
 // across a half unit of the sum: the increment is 2^(39-p)/d rounded to
 // nearest. (Below that d the narrowed term is a whole number of the sum's
@@ -52,8 +55,8 @@ public:
 
     // Nearest integer to 2^(39-p)/d; d odd, 3 <= d < DenominatorLimit(p).
     std::uint64_t Increment(std::uint64_t d) const {
-        const double twiceD = 2.0 * static_cast<double>(d);
-        std::uint64_t q = static_cast<std::uint64_t>(twiceUnitsAsDouble_ / twiceD + 0.5);
+        const double twiceD = 2.0 * static_cast<double>(static_cast<std::int64_t>(d));
+        auto q = static_cast<std::uint64_t>(static_cast<std::int64_t>(twiceUnitsAsDouble_ / twiceD + 0.5));
         // q is right when |2^(40-p) - 2qd| < d; the remainder is even, d odd.
         const auto signedD = static_cast<std::int64_t>(d);
         std::int64_t rest = static_cast<std::int64_t>(twiceUnits_) - static_cast<std::int64_t>(2 * q * d);
@@ -74,7 +77,9 @@ public:
         const std::uint64_t odd = 2 * m - 1;
         // The guess is within one of the quotient, so the products stay near
         // 2^(40-p), far inside 64 bits.
-        std::uint64_t last = static_cast<std::uint64_t>(twiceUnitsAsDouble_ / static_cast<double>(odd));
+        // Signed conversions: the unsigned ones cost a branch each way.
+        auto last = static_cast<std::uint64_t>(static_cast<std::int64_t>(
+            twiceUnitsAsDouble_ / static_cast<double>(static_cast<std::int64_t>(odd))));
         while (last > 0 && last * odd > twiceUnits_) --last;
         while ((last + 1) * odd <= twiceUnits_) ++last;
         return last;
@@ -99,5 +104,7 @@ private:
     int b_;
     int p_;
 };
+
+}  // namespace detail
 
 }  // namespace trelisca

@@ -22,33 +22,6 @@ namespace {
 // shortcut holds.
 constexpr std::uint32_t FirstTermsOneByOne = 64;
 
-// S = units * 2^(p-39), 2^39 <= units < 2^40.
-struct BinadeSum {
-    int p = 0;
-    std::uint64_t units = 0;
-};
-
-constexpr std::uint64_t ImpliedBit = std::uint64_t{1} << Real6Format::fractionBits;
-
-// Requires a positive sum.
-BinadeSum Unpack(const Real6& sum) {
-    std::uint64_t fraction = 0;
-    for (int i = 5; i >= 1; --i) fraction = (fraction << 8) | sum.bytes[static_cast<std::size_t>(i)];
-    fraction &= Real6Format::fractionMask;  // drops the sign bit, clear here
-    return {sum.bytes[0] - Real6Format::bias, ImpliedBit | fraction};
-}
-
-Real6 Pack(const BinadeSum& sum) {
-    Real6 packed;
-    packed.bytes[0] = static_cast<std::uint8_t>(sum.p + Real6Format::bias);
-    std::uint64_t fraction = sum.units - ImpliedBit;
-    for (std::size_t i = 1; i < 6; ++i) {
-        packed.bytes[i] = static_cast<std::uint8_t>(fraction);
-        fraction >>= 8;
-    }
-    return packed;
-}
-
 // Runs are about k^2 / 2^(38-p) terms long. A run costs about two terms
 // added one by one, so runs pay from a length of two on: k = 2^((39-p)/2),
 // with sqrt(2) ~ 181/128 for an odd power. Where the switch lies changes the
@@ -105,20 +78,20 @@ bool AddInsideBinade(const Model& model, int p, std::uint64_t& units, std::uint3
 
 // Adds terms k+1 ... n while the sum stays inside its binade. On return either
 // k == n or term k+1 would carry the sum out of the binade.
-void AddInsideBinade(BinadeSum& sum, std::uint32_t& k, std::uint32_t n) {
+void AddInsideBinade(Real6Units& sum, std::uint32_t& k, std::uint32_t n) {
     while (k < n) {
         const std::uint64_t d = 2 * std::uint64_t{k} + 1;
         bool inside;
-        if (sum.p >= 1 && d < NearestIncrement::DenominatorLimit(sum.p)) {
+        if (sum.binade >= 1 && d < detail::NearestIncrement::DenominatorLimit(sum.binade)) {
             // Last k with 2k - 1 below the shortcut's limit.
             const auto lastK = static_cast<std::uint32_t>(
-                std::min<std::uint64_t>(n, NearestIncrement::DenominatorLimit(sum.p) / 2));
-            inside = AddInsideBinade(NearestIncrement(sum.p), sum.p, sum.units, k, lastK);
+                std::min<std::uint64_t>(n, detail::NearestIncrement::DenominatorLimit(sum.binade) / 2));
+            inside = AddInsideBinade(detail::NearestIncrement(sum.binade), sum.binade, sum.units, k, lastK);
         } else {
             // One bit length of d at a time: the chain's formulas depend on it.
             const int b = std::bit_width(d);
             const auto lastK = static_cast<std::uint32_t>(std::min<std::uint64_t>(n, std::uint64_t{1} << (b - 1)));
-            inside = AddInsideBinade(ChainIncrement(b, sum.p), sum.p, sum.units, k, lastK);
+            inside = AddInsideBinade(detail::ChainIncrement(b, sum.binade), sum.binade, sum.units, k, lastK);
         }
         if (!inside) return;
     }
@@ -138,9 +111,9 @@ Real6 ExpectedKnotsIterative(std::int32_t n) {
         sum = AddNarrowedReciprocal(sum, 2 * k - 1);
     }
     while (k < count) {
-        BinadeSum inBinade = Unpack(sum);
+        Real6Units inBinade = ToUnits(sum);
         AddInsideBinade(inBinade, k, count);
-        sum = Pack(inBinade);
+        sum = FromUnits(inBinade);
         if (k < count) {  // the term that leaves the binade
             ++k;
             sum = AddNarrowedReciprocal(sum, 2 * k - 1);

@@ -9,7 +9,9 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "core/extended80.h"
@@ -43,17 +45,64 @@ namespace detail {
 [[noreturn]] void RaiseReal6Overflow();
 }  // namespace detail
 
+// The six bytes as one 48-bit little-endian word, and back: the one place
+// that knows the byte order.
+inline std::uint64_t Real6Word(const Real6& value) {
+    const auto& b = value.bytes;
+    return std::uint64_t{b[0]} | std::uint64_t{b[1]} << 8 | std::uint64_t{b[2]} << 16 | std::uint64_t{b[3]} << 24 |
+           std::uint64_t{b[4]} << 32 | std::uint64_t{b[5]} << 40;
+}
+
+inline Real6 Real6FromWord(std::uint64_t word) {
+    Real6 value;
+    if constexpr (std::endian::native == std::endian::little) {
+        // The word's first six bytes in memory are the layout itself. The
+        // compiler makes this copy a mask in a register, where six byte
+        // stores would go through memory and stall the reload.
+        std::memcpy(value.bytes.data(), &word, value.bytes.size());
+    } else {
+        value.bytes = {static_cast<std::uint8_t>(word),       static_cast<std::uint8_t>(word >> 8),
+                       static_cast<std::uint8_t>(word >> 16), static_cast<std::uint8_t>(word >> 24),
+                       static_cast<std::uint8_t>(word >> 32), static_cast<std::uint8_t>(word >> 40)};
+    }
+    return value;
+}
+
+// A positive six-byte real as a whole number of the last places of its
+// binade [2^binade, 2^(binade+1)): value = units * 2^(binade - 39), with
+// 2^39 <= units < 2^40.
+struct Real6Units {
+    int binade = 0;
+    std::uint64_t units = 0;
+};
+
+inline constexpr std::uint64_t Real6ImpliedBit = std::uint64_t{1} << Real6Format::fractionBits;
+
+// Requires a positive value (exponent byte not 0, sign clear).
+inline Real6Units ToUnits(const Real6& positive) {
+    using R = Real6Format;
+    const std::uint64_t word = Real6Word(positive);
+    return {static_cast<int>(word & R::maxExponent) - R::bias,
+            Real6ImpliedBit | ((word >> R::exponentBits) & R::fractionMask)};
+}
+
+// Requires -128 <= binade <= 126 and 2^39 <= units < 2^40.
+inline Real6 FromUnits(const Real6Units& value) {
+    using R = Real6Format;
+    return Real6FromWord(static_cast<std::uint64_t>(value.binade + R::bias) |
+                         (value.units - Real6ImpliedBit) << R::exponentBits);
+}
+
 // Exact widening; every six-byte pattern is valid, and byte 0 = 0 gives +0.
 inline Extended80 Real6ToExtended(const Real6& value) {
     using R = Real6Format;
-    const auto& b = value.bytes;
-    if (b[0] == 0) return {};
-    const std::uint64_t word = std::uint64_t{b[0]} | std::uint64_t{b[1]} << 8 | std::uint64_t{b[2]} << 16 |
-                               std::uint64_t{b[3]} << 24 | std::uint64_t{b[4]} << 32 | std::uint64_t{b[5]} << 40;
+    const std::uint64_t word = Real6Word(value);
+    const auto exponent = static_cast<int>(word & R::maxExponent);
+    if (exponent == 0) return {};
     const std::uint64_t fraction = (word >> R::exponentBits) & R::fractionMask;
     const auto sign = static_cast<std::uint16_t>((word >> R::signBit) << Extended80Format::exponentBits);
     return {Extended80Format::integerBit | fraction << R::droppedBits,
-            static_cast<std::uint16_t>(sign | (b[0] + R::exponentOffset))};
+            static_cast<std::uint16_t>(sign | (exponent + R::exponentOffset))};
 }
 
 // Narrows to 40 significant bits, deciding on the first dropped bit alone:
@@ -80,9 +129,7 @@ inline void ExtendedToReal6(const Extended80& value, Real6& destination) {
 
     const std::uint64_t word = static_cast<std::uint64_t>(exponent) | (kept & R::fractionMask) << R::exponentBits |
                                std::uint64_t{IsNegative(value)} << R::signBit;
-    destination.bytes = {static_cast<std::uint8_t>(word),       static_cast<std::uint8_t>(word >> 8),
-                         static_cast<std::uint8_t>(word >> 16), static_cast<std::uint8_t>(word >> 24),
-                         static_cast<std::uint8_t>(word >> 32), static_cast<std::uint8_t>(word >> 40)};
+    destination = Real6FromWord(word);
 }
 
 // "81 AB AA AA AA 2A" style text, byte 0 first, for test failure messages.

@@ -70,8 +70,8 @@ TEST(BinadeIncrement, AddsWhatTheGeneralOperationsAdd) {
 TEST(NearestIncrement, AgreesWithTheFullChainBelowItsLimit) {
     std::mt19937_64 random(7);
     for (int p = 1; p <= 3; ++p) {
-        const NearestIncrement nearest(p);
-        const std::uint64_t limit = NearestIncrement::DenominatorLimit(p);
+        const detail::NearestIncrement nearest(p);
+        const std::uint64_t limit = detail::NearestIncrement::DenominatorLimit(p);
         for (std::uint64_t d = 3; d < (1u << 16); d += 2) {
             ASSERT_EQ(nearest.Increment(d), BinadeIncrement(d, p)) << "d = " << d << ", p = " << p;
         }
@@ -97,8 +97,8 @@ void ExpectRunEnd(std::uint64_t last, std::uint64_t m, std::uint64_t from, std::
 TEST(NearestIncrement, RunsEndWhereTheIncrementDrops) {
     std::mt19937_64 random(11);
     for (int p = 1; p <= 3; ++p) {
-        const NearestIncrement nearest(p);
-        const std::uint64_t limit = NearestIncrement::DenominatorLimit(p);
+        const detail::NearestIncrement nearest(p);
+        const std::uint64_t limit = detail::NearestIncrement::DenominatorLimit(p);
         for (int i = 0; i < 20000; ++i) {
             const std::uint64_t d = (3 + random() % (limit - 3)) | 1;
             const std::uint64_t m = nearest.Increment(d);
