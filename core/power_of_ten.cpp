@@ -15,11 +15,11 @@ using detail::RoundPackExtended80;
 
 namespace {
 
-constexpr int largestFinitePower = 4932;
-constexpr int largestExactPower = 27;  // 5^27 < 2^63
+constexpr int LargestFinitePower = 4932;
+constexpr int LargestExactPower = 27;  // 5^27 < 2^63
 
 // 5^4932 has 11 452 bits.
-constexpr std::size_t powerOfFiveLimbs = 180;
+constexpr std::size_t PowerOfFiveLimbs = 180;
 
 // 5^exponent exactly, as little-endian 64-bit limbs.
 class PowerOfFive {
@@ -27,7 +27,7 @@ public:
     explicit PowerOfFive(int exponent) {
         limbs_[0] = 1;
         while (exponent > 0) {
-            const int step = exponent < largestExactPower ? exponent : largestExactPower;
+            const int step = exponent < LargestExactPower ? exponent : LargestExactPower;
             std::uint64_t factor = 1;
             for (int i = 0; i < step; ++i) factor *= 5;
             MultiplyBy(factor);
@@ -71,14 +71,14 @@ private:
     uint128 Low128() const { return Limb(0) | Limb(1) << 64; }
 
     // Only the first used_ limbs are ever read.
-    std::array<std::uint64_t, powerOfFiveLimbs> limbs_;
+    std::array<std::uint64_t, PowerOfFiveLimbs> limbs_;
     std::size_t used_ = 1;
 };
 
 }  // namespace
 
 Extended80 NearestPowerOfTen(int exponent) {
-    if (exponent < 0 || exponent > largestFinitePower) throw EInvalidOp();
+    if (exponent < 0 || exponent > LargestFinitePower) throw EInvalidOp();
     // 10^k = 5^k * 2^k: the odd part goes to the rounding as its top bits and
     // a sticky bit, 2^k into the exponent. With the top bit at 127 the value
     // is sig / 2^127 * 2^(bitLength - 1 + k).
@@ -90,9 +90,9 @@ Extended80 NearestPowerOfTen(int exponent) {
 Extended80 ScaleByPowerOfTen(const Extended80& x, int exponent) {
     if (exponent < 0) return Divide(x, NearestPowerOfTen(-exponent));
     Extended80 scaled = x;
-    while (exponent > largestFinitePower) {
-        const int excess = exponent - largestFinitePower;
-        const int step = excess < largestExactPower ? excess : largestExactPower;
+    while (exponent > LargestFinitePower) {
+        const int excess = exponent - LargestFinitePower;
+        const int step = excess < LargestExactPower ? excess : LargestExactPower;
         scaled = Multiply(scaled, PowerOfTen(step));
         exponent -= step;
     }

@@ -8,10 +8,10 @@
 namespace trelisca {
 namespace {
 
-constexpr int formDigits = 18;
+constexpr int FormDigits = 18;
 
 Extended80 ScaledInteger(const Extended80& magnitude, int decimalExponent) {
-    return RoundToInteger(ScaleByPowerOfTen(magnitude, formDigits - decimalExponent));
+    return RoundToInteger(ScaleByPowerOfTen(magnitude, FormDigits - decimalExponent));
 }
 
 void CutDigits(DecimalForm& form, int keep) {
@@ -39,11 +39,11 @@ EighteenDigits ToEighteenDigits(const Extended80& magnitude) {
     int exponent = ((binaryExponent * 19728) >> 16) + 1;
 
     Extended80 integer = ScaledInteger(magnitude, exponent);
-    if (Compare(integer, PowerOfTen(formDigits - 1)) < 0) {
+    if (Compare(integer, PowerOfTen(FormDigits - 1)) < 0) {
         --exponent;
         integer = ScaledInteger(magnitude, exponent);
     }
-    if (Compare(integer, PowerOfTen(formDigits)) >= 0) {
+    if (Compare(integer, PowerOfTen(FormDigits)) >= 0) {
         integer = RoundToInteger(Divide(integer, PowerOfTen(1)));
         ++exponent;
     }
@@ -51,8 +51,8 @@ EighteenDigits ToEighteenDigits(const Extended80& magnitude) {
 }
 
 DecimalForm ToDecimalForm(const Extended80& value, std::int32_t precision, std::int32_t decimals) {
-    precision = std::clamp(precision, 2, formDigits);
-    decimals = std::min(decimals, formDigits);
+    precision = std::clamp(precision, 2, FormDigits);
+    decimals = std::min(decimals, FormDigits);
 
     DecimalForm form;
     const ClassifiedExtended80 parts = Classify(value);
@@ -72,17 +72,17 @@ DecimalForm ToDecimalForm(const Extended80& value, std::int32_t precision, std::
 
     const EighteenDigits scaled = ToEighteenDigits(parts.NormalMagnitude());
     std::uint64_t rest = scaled.digits;
-    for (int i = formDigits - 1; i >= 0; --i) {
+    for (int i = FormDigits - 1; i >= 0; --i) {
         form.digits[static_cast<std::size_t>(i)] = static_cast<char>('0' + rest % 10);
         rest /= 10;
     }
-    form.digitCount = formDigits;
+    form.digitCount = FormDigits;
     form.exponent = static_cast<std::int16_t>(scaled.exponent);
     form.negative = parts.negative;
 
     const std::int64_t keep = std::min<std::int64_t>(std::int64_t{scaled.exponent} + decimals, precision);
     if (keep < 0) return DecimalForm{};
-    if (keep < formDigits) CutDigits(form, static_cast<int>(keep));
+    if (keep < FormDigits) CutDigits(form, static_cast<int>(keep));
     while (form.digitCount > 0 && form.digits[static_cast<std::size_t>(form.digitCount - 1)] == '0') {
         --form.digitCount;
     }

@@ -6,7 +6,7 @@
 namespace trelisca {
 namespace {
 
-constexpr std::uintmax_t largestConfigFile = 64 * 1024;
+constexpr std::uintmax_t LargestConfigFile = 64 * 1024;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsNameStart(char c) { return c == '_' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -61,7 +61,7 @@ bool ParseLine(std::string_view line, std::string_view& key, std::string_view& v
 std::optional<std::string> ReadSmallFile(const std::filesystem::path& path) {
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(path, error);
-    if (error || size > largestConfigFile) return std::nullopt;
+    if (error || size > LargestConfigFile) return std::nullopt;
     std::ifstream file(path, std::ios::binary);
     if (!file) return std::nullopt;
     std::string text(static_cast<std::size_t>(size), '\0');

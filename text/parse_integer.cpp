@@ -15,13 +15,13 @@ namespace {
 // unsigned on others, and bytes 0x80-0xFF must never pass as digits.
 using Byte = unsigned char;
 
-constexpr std::uint32_t kLargestDecimalBeforeDigit = 214748364;   // 2147483647 / 10
-constexpr std::uint32_t kLargestDecimalMagnitude = 2147483647;
-constexpr std::uint32_t kLargestHexBeforeDigit = 0x0FFFFFFF;
+constexpr std::uint32_t LargestDecimalBeforeDigit = 214748364;   // 2147483647 / 10
+constexpr std::uint32_t LargestDecimalMagnitude = 2147483647;
+constexpr std::uint32_t LargestHexBeforeDigit = 0x0FFFFFFF;
 
-constexpr std::size_t kMaxMessageLength = 4096;
-constexpr std::string_view kInvalidPrefix = "'";
-constexpr std::string_view kInvalidSuffix = "' is not a valid integer value";
+constexpr std::size_t MaxMessageLength = 4096;
+constexpr std::string_view InvalidPrefix = "'";
+constexpr std::string_view InvalidSuffix = "' is not a valid integer value";
 
 std::optional<std::uint32_t> DecimalDigit(Byte b) {
     if (b >= '0' && b <= '9') return b - '0';
@@ -42,10 +42,10 @@ std::optional<std::uint32_t> ReadDecimalMagnitude(const Byte* p, const Byte* end
     std::uint32_t magnitude = 0;
     for (; p != end; ++p) {
         const auto digit = DecimalDigit(*p);
-        if (!digit || magnitude > kLargestDecimalBeforeDigit) return std::nullopt;
+        if (!digit || magnitude > LargestDecimalBeforeDigit) return std::nullopt;
         magnitude = magnitude * 10 + *digit;
     }
-    if (magnitude > kLargestDecimalMagnitude) return std::nullopt;
+    if (magnitude > LargestDecimalMagnitude) return std::nullopt;
     return magnitude;
 }
 
@@ -54,7 +54,7 @@ std::optional<std::uint32_t> ReadHexPattern(const Byte* p, const Byte* end) {
     std::uint32_t pattern = 0;
     for (; p != end; ++p) {
         const auto digit = HexDigit(*p);
-        if (!digit || pattern > kLargestHexBeforeDigit) return std::nullopt;
+        if (!digit || pattern > LargestHexBeforeDigit) return std::nullopt;
         pattern = pattern * 16 + *digit;
     }
     return pattern;
@@ -63,13 +63,13 @@ std::optional<std::uint32_t> ReadHexPattern(const Byte* p, const Byte* end) {
 // The cap counts characters, not bytes; the template's own characters are
 // all single bytes.
 [[noreturn]] void RaiseInvalidInteger(std::string_view text) {
-    constexpr std::size_t kLongestText = kMaxMessageLength - kInvalidPrefix.size() - kInvalidSuffix.size();
-    if (HasMoreCharactersThan(text, kLongestText)) {
+    constexpr std::size_t longestText = MaxMessageLength - InvalidPrefix.size() - InvalidSuffix.size();
+    if (HasMoreCharactersThan(text, longestText)) {
         throw EConvertError("Format result longer than 4096 characters");
     }
     std::string message;
-    message.reserve(kInvalidPrefix.size() + text.size() + kInvalidSuffix.size());
-    message.append(kInvalidPrefix).append(text).append(kInvalidSuffix);
+    message.reserve(InvalidPrefix.size() + text.size() + InvalidSuffix.size());
+    message.append(InvalidPrefix).append(text).append(InvalidSuffix);
     throw EConvertError(std::move(message));
 }
 

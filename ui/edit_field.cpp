@@ -26,8 +26,8 @@ namespace trelisca {
 namespace {
 
 // The toolkit's field keeps these between its frame and its text.
-constexpr int kHorizontalMargin = 2;
-constexpr int kVerticalMargin = 1;
+constexpr int HorizontalMargin = 2;
+constexpr int VerticalMargin = 1;
 
 bool IsLineControl(const QObject* object) {
     return qstrcmp(object->metaObject()->className(), "QWidgetLineControl") == 0;
@@ -61,9 +61,9 @@ QRect TEdit::LineRect() const {
     const QRect r = style()->subElementRect(QStyle::SE_LineEditContents, &panel, this).marginsRemoved(textMargins());
     const QFontMetrics metrics = fontMetrics();
     int top = r.y() + (r.height() - metrics.height() + 1) / 2;
-    if (alignment() & Qt::AlignTop) top = r.y() + kVerticalMargin;
-    if (alignment() & Qt::AlignBottom) top = r.y() + r.height() - metrics.height() - kVerticalMargin;
-    return {r.x() + kHorizontalMargin, top, r.width() - 2 * kHorizontalMargin, metrics.height()};
+    if (alignment() & Qt::AlignTop) top = r.y() + VerticalMargin;
+    if (alignment() & Qt::AlignBottom) top = r.y() + r.height() - metrics.height() - VerticalMargin;
+    return {r.x() + HorizontalMargin, top, r.width() - 2 * HorizontalMargin, metrics.height()};
 }
 
 qreal TEdit::TextLeft(const TextPiece& piece) const {

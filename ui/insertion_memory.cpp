@@ -15,11 +15,11 @@ namespace {
 // third more): the laid-out text and the text's old and new copies, per
 // character the field holds afterwards; one undo record per character put in
 // or taken out, in a list that grows by doubling.
-constexpr std::uint64_t kBytesPerHeldCharacter = 56;
-constexpr std::uint64_t kBytesPerEditedCharacter = 32;
+constexpr std::uint64_t BytesPerHeldCharacter = 56;
+constexpr std::uint64_t BytesPerEditedCharacter = 32;
 // Room kept for the error box, repaints and whatever else runs meanwhile.
-constexpr std::uint64_t kReserveBytes = 32u << 20;
-constexpr qsizetype kAlwaysFits = 4096;
+constexpr std::uint64_t ReserveBytes = 32u << 20;
+constexpr qsizetype AlwaysFits = 4096;
 
 // Reads "<key> <number> kB" from a /proc file; nothing if it is not there.
 std::optional<std::uint64_t> ProcKilobytes(const char* path, const char* key) {
@@ -67,16 +67,16 @@ std::uint64_t EditCost(qsizetype inserted, qsizetype removed, qsizetype held) {
     const auto in = static_cast<std::uint64_t>(std::max<qsizetype>(inserted, 0));
     const auto out = static_cast<std::uint64_t>(std::clamp<qsizetype>(removed, 0, std::max<qsizetype>(held, 0)));
     const auto after = static_cast<std::uint64_t>(std::max<qsizetype>(held, 0)) - out + in;
-    return after * kBytesPerHeldCharacter + (in + out) * kBytesPerEditedCharacter;
+    return after * BytesPerHeldCharacter + (in + out) * BytesPerEditedCharacter;
 }
 
 bool EditFits(qsizetype inserted, qsizetype removed, qsizetype held) {
     // Typing and short edits are never refused: their cost is lost in the
     // reserve, and reading /proc on every key would be wasted.
-    if (inserted <= kAlwaysFits && removed <= kAlwaysFits) return true;
+    if (inserted <= AlwaysFits && removed <= AlwaysFits) return true;
     const auto headroom = MemoryHeadroom();
     if (!headroom) return true;
-    return *headroom >= kReserveBytes && EditCost(inserted, removed, held) <= *headroom - kReserveBytes;
+    return *headroom >= ReserveBytes && EditCost(inserted, removed, held) <= *headroom - ReserveBytes;
 }
 
 }  // namespace trelisca

@@ -10,7 +10,7 @@ namespace {
 
 // Characters laid out beyond each end of what shows, so that the shaping of
 // a cluster cut at a piece's end never changes a glyph in view.
-constexpr qsizetype kMargin = 32;
+constexpr qsizetype Margin = 32;
 
 // The field shows control characters and line breaks as blanks, as the
 // toolkit's field does, so that no font draws a box for them.
@@ -93,13 +93,13 @@ qsizetype TextPiece::CharacterAt(qreal x) const {
 qsizetype PieceLength(qreal width) { return std::max<qsizetype>(64, static_cast<qsizetype>(std::ceil(width))); }
 
 TextPiece VisiblePiece(const QString& text, const QFont& font, qreal width, const TextScroll& scroll) {
-    return PieceAround(text, font, scroll.origin - kMargin, scroll.origin + PieceLength(width) + kMargin);
+    return PieceAround(text, font, scroll.origin - Margin, scroll.origin + PieceLength(width) + Margin);
 }
 
 TextPiece VisiblePieceComposing(const QString& text, const QFont& font, qreal width, const TextScroll& scroll,
                                 qsizetype caret, const QString& composed,
                                 const QList<QTextLayout::FormatRange>& formats) {
-    const Bounds bounds = BoundsAround(text, scroll.origin - kMargin, scroll.origin + PieceLength(width) + kMargin);
+    const Bounds bounds = BoundsAround(text, scroll.origin - Margin, scroll.origin + PieceLength(width) + Margin);
     if (composed.isEmpty() || caret < bounds.start || caret > bounds.end) {
         return TextPiece(text, bounds.start, bounds.end, font);
     }
@@ -116,7 +116,7 @@ TextScroll KeepCaretVisible(const QString& text, const QFont& font, qreal width,
     // The caret at the right edge: the field's left edge lies `width - 1`
     // before it.
     const auto caretAtRightEdge = [&](qsizetype position, qreal extra) {
-        const TextPiece piece = PieceAround(text, font, position - reach - kMargin, position + kMargin);
+        const TextPiece piece = PieceAround(text, font, position - reach - Margin, position + Margin);
         return ScrollTo(piece, std::round(piece.X(position)) + extra - (width - 1));
     };
 

@@ -103,9 +103,9 @@ public:
     void Next(std::string& text) {
         text.assign(Pick(8) == 0 ? Pick(4) * 20 : Pick(4), ' ');
         const bool hex = Pick(3) == 0;
-        static constexpr std::string_view kDecimalPrefixes[] = {"", "", "", "+", "-", "-", "--", "+-"};
-        static constexpr std::string_view kHexPrefixes[] = {"$", "$", "$", "$", "-$", "+$", "$-", "$$"};
-        text += hex ? kHexPrefixes[Pick(8)] : kDecimalPrefixes[Pick(8)];
+        static constexpr std::string_view decimalPrefixes[] = {"", "", "", "+", "-", "-", "--", "+-"};
+        static constexpr std::string_view hexPrefixes[] = {"$", "$", "$", "$", "-$", "+$", "$-", "$$"};
+        text += hex ? hexPrefixes[Pick(8)] : decimalPrefixes[Pick(8)];
         if (Pick(4) == 0) text.append(Pick(6) == 0 ? 40 : Pick(5), '0');
         if (Pick(20) != 0) AppendDigits(text, hex ? HexValue() : DecimalValue(), hex ? 16 : 10);
         if (Pick(5) == 0) InsertStrayByte(text);
@@ -123,18 +123,18 @@ private:
     }
 
     std::uint64_t DecimalValue() {
-        static constexpr std::uint64_t kLimits[] = {2147483647, 214748364, 21474836470, 1000000000};
+        static constexpr std::uint64_t limits[] = {2147483647, 214748364, 21474836470, 1000000000};
         switch (Pick(4)) {
-            case 0: return NearLimit(kLimits[Pick(4)]);
+            case 0: return NearLimit(limits[Pick(4)]);
             case 1: return Pick(100);
             default: return RandomDigits(9 + static_cast<int>(Pick(3)), 10);  // 9 to 11 digits
         }
     }
 
     std::uint64_t HexValue() {
-        static constexpr std::uint64_t kLimits[] = {0xFFFFFFFF, 0x80000000, 0x7FFFFFFF, 0x0FFFFFFF, 0x100000000};
+        static constexpr std::uint64_t limits[] = {0xFFFFFFFF, 0x80000000, 0x7FFFFFFF, 0x0FFFFFFF, 0x100000000};
         switch (Pick(4)) {
-            case 0: return NearLimit(kLimits[Pick(5)]);
+            case 0: return NearLimit(limits[Pick(5)]);
             case 1: return Pick(256);
             default: return RandomDigits(8 + static_cast<int>(Pick(2)), 16);  // 8 or 9 digits
         }
@@ -150,8 +150,8 @@ private:
     }
 
     void InsertStrayByte(std::string& text) {
-        static constexpr char kStray[] = {' ', '\t', '\0', '+', '-', '$', '.', ',', 'x', 'e', 'g', 'G', '/', ':', '@', '`'};
-        const char byte = Pick(3) == 0 ? static_cast<char>(0x80 + Pick(128)) : kStray[Pick(sizeof kStray)];
+        static constexpr char stray[] = {' ', '\t', '\0', '+', '-', '$', '.', ',', 'x', 'e', 'g', 'G', '/', ':', '@', '`'};
+        const char byte = Pick(3) == 0 ? static_cast<char>(0x80 + Pick(128)) : stray[Pick(sizeof stray)];
         text.insert(text.begin() + Pick(static_cast<std::uint32_t>(text.size()) + 1), byte);
     }
 
@@ -162,8 +162,8 @@ private:
 // ParseInteger itself, whose value or exact message is checked (raising costs
 // far more than parsing, so the sample keeps the run short).
 TEST(ParseIntegerDifferentialTest, AgreesWithReferenceOnEdgeTexts) {
-    constexpr int kTexts = 3'000'000;
-    constexpr int kRaisingSample = 8;
+    constexpr int texts = 3'000'000;
+    constexpr int raisingSample = 8;
     EdgeTextGenerator generator(20240611);
     std::string text;
     std::string expectedMessage;
@@ -171,7 +171,7 @@ TEST(ParseIntegerDifferentialTest, AgreesWithReferenceOnEdgeTexts) {
     int atInt32Limit = 0;
     int mismatches = 0;
 
-    for (int i = 0; i < kTexts && mismatches < 10; ++i) {
+    for (int i = 0; i < texts && mismatches < 10; ++i) {
         generator.Next(text);
         const std::optional<std::int32_t> expected = ReferenceParse(text);
         if (TryParseInteger(text) != expected) {
@@ -183,7 +183,7 @@ TEST(ParseIntegerDifferentialTest, AgreesWithReferenceOnEdgeTexts) {
             ++accepted;
             if (*expected == INT32_MAX || *expected == INT32_MIN || *expected == -INT32_MAX) ++atInt32Limit;
         }
-        if (i % kRaisingSample != 0) continue;
+        if (i % raisingSample != 0) continue;
 
         try {
             const std::int32_t value = ParseInteger(text);
@@ -202,8 +202,8 @@ TEST(ParseIntegerDifferentialTest, AgreesWithReferenceOnEdgeTexts) {
 
     // The generator must keep both outcomes and the limits well represented,
     // or the comparison proves little.
-    EXPECT_GT(accepted, kTexts / 5);
-    EXPECT_LT(accepted, kTexts * 4 / 5);
+    EXPECT_GT(accepted, texts / 5);
+    EXPECT_LT(accepted, texts * 4 / 5);
     EXPECT_GT(atInt32Limit, 1000);
 }
 

@@ -199,14 +199,14 @@ TEST(ParseIntegerTest, AcceptsValidTextsOfAnyLength) {
 // Ten megabytes must neither crash nor hang: blanks and zeros before a 5, and the
 // same with a stray byte at the very end, which only the last byte can reveal.
 TEST(ParseIntegerTest, HandlesTenMegabyteTexts) {
-    constexpr std::size_t kHalf = 5 * 1024 * 1024;
-    std::string text = std::string(kHalf, ' ') + std::string(kHalf, '0') + "5";
+    constexpr std::size_t half = 5 * 1024 * 1024;
+    std::string text = std::string(half, ' ') + std::string(half, '0') + "5";
     EXPECT_EQ(ParseInteger(text), 5);
 
     text += 'x';
     EXPECT_EQ(RejectionMessage(text), "Format result longer than 4096 characters");
 
-    const std::string hex = "$" + std::string(2 * kHalf, '0') + "fFfF";
+    const std::string hex = "$" + std::string(2 * half, '0') + "fFfF";
     EXPECT_EQ(ParseInteger(hex), 65535);
 }
 

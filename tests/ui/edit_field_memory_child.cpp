@@ -19,7 +19,7 @@ using namespace trelisca;
 
 namespace {
 
-constexpr qsizetype kPasteLength = 10 * 1024 * 1024;
+constexpr qsizetype PasteLength = 10 * 1024 * 1024;
 
 void Print(const QString& line) {
     std::printf("%s\n", line.toUtf8().constData());
@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
     QTest::mouseClick(form->Button1, Qt::LeftButton);
     Print(QStringLiteral("typed|%1|%2|%3").arg(form->Edit1->text(), Shown(form->Edit2), form->Edit2->text()));
 
-    QString clip(kPasteLength - 1, u'0');
+    QString clip(PasteLength - 1, u'0');
     clip.append(u'5');
     QGuiApplication::clipboard()->setText(clip);
     clip.clear();
