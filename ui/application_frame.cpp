@@ -7,6 +7,7 @@
 
 #include "ui/current_error.h"
 #include "ui/error_box.h"
+#include "ui/platform_window_loss.h"
 
 namespace trelisca {
 
@@ -36,6 +37,13 @@ void DestroyMainWindow() {
         record.window->~QWidget();
         ::operator delete(record.memory);
     }
+}
+
+// A main window whose platform window another client destroys can never be
+// seen again: the program ends as a close of the window would end it.
+void QuitWhenPlatformWindowIsLost(QWidget& window) {
+    auto* loss = new PlatformWindowLoss(window, QCoreApplication::instance());
+    QObject::connect(loss, &PlatformWindowLoss::Lost, [] { RequestQuit(); });
 }
 
 }  // namespace
@@ -80,6 +88,7 @@ void RunMessageLoop() {
         return;
     }
     window->show();
+    QuitWhenPlatformWindowIsLost(*window);
     QApplication::exec();
 }
 
