@@ -426,19 +426,24 @@ def main_window_checks(s, expected_1000, expected_min, expected_max):
         dialog = wait_for("the box on the accessibility bus",
                           lambda: top_level(s.app, TITLE, pyatspi.ROLE_DIALOG, pyatspi.ROLE_ALERT))
         shown = wait_for("the box's whole text",
-                         lambda: [text_of(node) for node in pyatspi.findAllDescendants(
+                         lambda: [node.name for node in pyatspi.findAllDescendants(dialog, lambda node: True)]
+                         + [text_of(node) for node in pyatspi.findAllDescendants(
                              dialog, lambda node: "Text" in pyatspi.listInterfaces(node))],
                          lambda seen: message in seen)
         check(message in shown, "the error box, captioned %r, reads the %d-character message" % (TITLE, len(message)))
         check(s.process.poll() is None, "the program runs on while the box is up")
         wait_for("the box to be active", lambda: xdotool("getactivewindow"), lambda seen: seen == box)
-        # The frame's buttons follow the decorations that the box asks for
-        # (Motif hints: flags, functions, decorations); the window manager
-        # drops maximise for a dialog of fixed size by itself.
+        # A dialog's frame, close only, as the box asks for it (Motif hints:
+        # flags, functions, decorations, none of them "all"). Openbox keeps
+        # its minimise button on every window whatever the hints say, so the
+        # request is what can be checked here; maximise it takes away itself.
         hints = [int(value, 16) for value in (prop(box, "_MOTIF_WM_HINTS") or "0, 0, 0").split(",")[:3]]
-        decorations_given = hints[0] & 2 and not hints[2] & 1  # not "all"
-        check(decorations_given and not hints[2] & (0x20 | 0x40),
-              "the box's frame has no minimise or maximise button", prop(box, "_MOTIF_WM_HINTS"))
+        flags, functions, decorations = hints
+        check(flags & 3 == 3 and not functions & 1 and not decorations & 1
+              and functions & 0x20 and not functions & (0x08 | 0x10) and not decorations & (0x20 | 0x40),
+              "the box asks for close only, no minimise or maximise", prop(box, "_MOTIF_WM_HINTS"))
+        check("_NET_WM_WINDOW_TYPE_DIALOG" in atoms(box, "_NET_WM_WINDOW_TYPE"), "the box is a dialog window",
+              prop(box, "_NET_WM_WINDOW_TYPE"))
         allowed = atoms(box, "_NET_WM_ALLOWED_ACTIONS")
         check("_NET_WM_ACTION_CLOSE" in allowed and not {"_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT"} & allowed,
               "the box can be closed, not maximised", sorted(allowed))
@@ -458,14 +463,14 @@ def main_window_checks(s, expected_1000, expected_min, expected_max):
         type_into_focus("12a")
         wait_for("Edit1 to read 12a", lambda: text_of(s.edit1), lambda seen: seen == "12a")
         click(s.calcola)
-        error_box("12a", "'12a' is not a valid integer value.")
+        error_box("12a", "'12a' is not a valid integer value.", "error-box.png")
 
     def long_error_text():
         # Pasted in one piece, as the clipboard would.
         s.edit1.queryEditableText().setTextContents(LONG_INPUT)
         wait_for("Edit1 to hold the long text", lambda: len(text_of(s.edit1)), lambda seen: seen == len(LONG_INPUT))
         click(s.calcola)
-        error_box(LONG_INPUT, "'%s' is not a valid integer value." % LONG_INPUT, "error-box.png")
+        error_box(LONG_INPUT, "'%s' is not a valid integer value." % LONG_INPUT, "long-error-box.png")
 
     def negative_result_shows_its_sign():
         s.compute("$80000000", expected_min)
@@ -475,18 +480,33 @@ def main_window_checks(s, expected_1000, expected_min, expected_max):
         check(caret == 0, "Edit2 shows %r from its start, sign first" % expected_min, caret)
         check(text_of(s.edit1) == "$80000000", "Edit1 keeps its text")
 
+    def double_click_title_bar():
+        """Openbox's own binding for the title bar: toggle maximised, as its
+        maximise button does."""
+        x, y, width, _ = outer_geometry(s.window)
+        top = int(prop(s.window, "_NET_FRAME_EXTENTS").split(",")[2])
+        xdotool("mousemove", "--sync", str(x + width // 2), str(y + top // 2))
+        xdotool("click", "--repeat", "2", "--delay", "80", "1")
+
+    maximised = {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"}
+
+    def window_state():
+        return (bool(maximised <= atoms(s.window, "_NET_WM_STATE")), outer_geometry(s.window))
+
+    def maximise_and_restore(how, maximise, restore):
+        maximise()
+        wait_for("the first request to maximise (%s)" % how, window_state, lambda seen: seen == (True, SCREEN))
+        check(True, "maximising by %s fills the screen at the first request" % how)
+        restore()
+        wait_for("the first request to restore (%s)" % how, window_state, lambda seen: seen == (False, OUTER_GEOMETRY))
+        check(True, "restoring by %s brings back the designed geometry" % how)
+
     def maximise_restore_minimise():
-        request_wm_state(s.window, True, "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ")
-        maximised = {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"}
-        seen = wait_for("the first request to maximise",
-                        lambda: (maximised <= atoms(s.window, "_NET_WM_STATE"), outer_geometry(s.window)),
-                        lambda seen: seen == (True, SCREEN))
-        check(True, "maximise takes the whole screen at the first request: %r" % (seen[1],))
-        request_wm_state(s.window, False, "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ")
-        wait_for("the restore",
-                 lambda: (bool(maximised & atoms(s.window, "_NET_WM_STATE")), outer_geometry(s.window)),
-                 lambda seen: seen == (False, OUTER_GEOMETRY))
-        check(True, "restore brings back the designed geometry")
+        maximise_and_restore("the title bar", double_click_title_bar, double_click_title_bar)
+        maximise_and_restore(
+            "a pager's request",
+            lambda: request_wm_state(s.window, True, *sorted(maximised)),
+            lambda: request_wm_state(s.window, False, *sorted(maximised)))
         xdotool("windowminimize", s.window)
         wait_for("the window to be minimised", lambda: atoms(s.window, "_NET_WM_STATE"),
                  lambda seen: "_NET_WM_STATE_HIDDEN" in seen)
@@ -495,6 +515,7 @@ def main_window_checks(s, expected_1000, expected_min, expected_max):
         wait_for("the window to come back",
                  lambda: ("_NET_WM_STATE_HIDDEN" in atoms(s.window, "_NET_WM_STATE"), outer_geometry(s.window)),
                  lambda seen: seen == (False, OUTER_GEOMETRY))
+        wait_for("the window to be active", lambda: xdotool("getactivewindow"), lambda seen: seen == s.window)
         wait_for("the focus back on Calcola", lambda: has_state(s.calcola, pyatspi.STATE_FOCUSED))
         check(True, "restoring brings the window back as designed, the focus where it was")
 

@@ -11,6 +11,7 @@ expected_tool=$(realpath "$2")
 artifacts=$3
 here=$(dirname "$(realpath "$0")")
 mkdir -p "$artifacts"
+rm -f "$artifacts"/*.png "$artifacts"/*.log
 work=$(mktemp -d)
 xvfb_pid=""
 
