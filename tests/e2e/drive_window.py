@@ -315,7 +315,12 @@ class Session:
         wait_for("Edit1 to have the focus", lambda: has_state(self.edit1, pyatspi.STATE_FOCUSED))
 
     def replace_input(self, text):
+        # Keys go where the X input focus is: only once the window has it
+        # and Edit1 has taken the click are they typed.
+        wait_for("the main window to have the input focus", lambda: xdotool("getwindowfocus"),
+                 lambda seen: seen == self.window)
         click(self.edit1)
+        wait_for("Edit1 to take the focus from the click", lambda: has_state(self.edit1, pyatspi.STATE_FOCUSED))
         xdotool("key", "ctrl+a")
         type_into_focus(text)
         wait_for("Edit1 to read %s" % text, lambda: text_of(self.edit1), lambda seen: seen == text)
@@ -516,6 +521,7 @@ def main_window_checks(s, expected_1000, expected_min, expected_max):
                  lambda: ("_NET_WM_STATE_HIDDEN" in atoms(s.window, "_NET_WM_STATE"), outer_geometry(s.window)),
                  lambda seen: seen == (False, OUTER_GEOMETRY))
         wait_for("the window to be active", lambda: xdotool("getactivewindow"), lambda seen: seen == s.window)
+        wait_for("the window to have the input focus", lambda: xdotool("getwindowfocus"), lambda seen: seen == s.window)
         wait_for("the focus back on Calcola", lambda: has_state(s.calcola, pyatspi.STATE_FOCUSED))
         check(True, "restoring brings the window back as designed, the focus where it was")
 
