@@ -109,7 +109,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Shared-library dependencies come from dpkg-shlibdeps; the window's font
 # is named by family at run time, so its package is listed by hand.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, qt6-translations-l10n")
 # The synopsis line is the project's description; this is the long text.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 "Tie the 2n free ends of n strings together in random pairs: how many

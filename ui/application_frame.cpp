@@ -8,6 +8,7 @@
 
 #include "ui/current_error.h"
 #include "ui/error_box.h"
+#include "ui/platform_window_loss.h"
 
 namespace trelisca {
 
@@ -35,6 +36,13 @@ void DestroyForms() {
         form.forget();
         form.window.reset();
     }
+}
+
+// A main window whose platform window another client destroys can never be
+// seen again: the program ends as a close of the window would end it.
+void QuitWhenPlatformWindowIsLost(QWidget& window) {
+    auto* loss = new PlatformWindowLoss(window, QCoreApplication::instance());
+    QObject::connect(loss, &PlatformWindowLoss::Lost, [] { RequestQuit(); });
 }
 
 }  // namespace
@@ -77,6 +85,7 @@ void RunMessageLoop() {
         return;
     }
     window->show();
+    QuitWhenPlatformWindowIsLost(*window);
     QApplication::exec();
 }
 

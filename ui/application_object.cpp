@@ -1,5 +1,8 @@
 #include "ui/application_object.h"
 
+#include <QLibraryInfo>
+#include <QTranslator>
+
 #include "ui/application_frame.h"
 #include "ui/application_title.h"
 #include "ui/executable_path.h"
@@ -18,6 +21,22 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
     }
 }
 
+namespace {
+
+// The interface is Italian whatever the user's locale, so the toolkit's own
+// texts (the edit fields' context menu, the OK button) are too. Without the
+// translation file they stay in English.
+void InstallToolkitTranslation(QApplication& application) {
+    auto* translator = new QTranslator(&application);
+    if (translator->load(QStringLiteral("qtbase_it"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(translator);
+    } else {
+        delete translator;
+    }
+}
+
+}  // namespace
+
 TApplication* CreateApplication(int& argc, char** argv) {
     // The window scales itself from the screen's logical resolution (its
     // text-height rule); Qt's own device-pixel scaling would scale it a second
@@ -29,6 +48,7 @@ TApplication* CreateApplication(int& argc, char** argv) {
     QGuiApplication::setDesktopFileName(QString::fromLatin1(DesktopFileId));
     QApplication::setWindowIcon(MainIcon());
     QApplication::setQuitOnLastWindowClosed(false);
+    InstallToolkitTranslation(*application);
     return application;
 }
 

@@ -4,11 +4,11 @@
 #include <utility>
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
 
 #include "ui/application_title.h"
+#include "ui/stop_box.h"
 
 namespace trelisca {
 
@@ -62,10 +62,8 @@ void PresentStopBox(const QString& caption, const QString& text) {
         return;
     }
     const QPointer<QWidget> previouslyActive = QApplication::activeWindow();
-    QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok);
-    // A message echoes the user's input, which must never be taken for markup.
-    box.setTextFormat(Qt::PlainText);
-    box.setWindowModality(Qt::ApplicationModal);
+    // A message echoes the user's input: the box shows it as plain text.
+    TStopBox box(caption, text);
     box.exec();
     if (previouslyActive) {
         previouslyActive->activateWindow();

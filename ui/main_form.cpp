@@ -16,11 +16,14 @@
 #include "text/format_fixed.h"
 #include "text/parse_integer.h"
 #include "ui/application_frame.h"
+#include "ui/application_title.h"
 #include "ui/cursors.h"
 #include "ui/edit_field.h"
+#include "ui/form1_accessibility.h"
 #include "ui/form1_keyboard.h"
 #include "ui/form1_layout.h"
 #include "ui/form1_scaling.h"
+#include "ui/task_entry_name.h"
 
 namespace trelisca {
 
@@ -100,6 +103,15 @@ QWidget* CreateControl(const ControlData& data, const ScaleRatio& ratio, QWidget
     return control;
 }
 
+// As a standard edit control does, a field whose text the program sets shows
+// it from its start, so a result wider than the field keeps its sign in view.
+// Setting the text a field already holds leaves it (caret, undo) alone.
+void SetFieldText(QLineEdit& field, const QString& text) {
+    if (field.text() == text) return;
+    field.setText(text);
+    field.setCursorPosition(0);
+}
+
 // The window manager's frame around the client area; empty while unmapped.
 QMargins FrameMargins(const QWidget& window) {
     const QRect frame = window.frameGeometry();
@@ -111,7 +123,9 @@ QMargins FrameMargins(const QWidget& window) {
 }  // namespace
 
 TForm1::TForm1(QWidget* parent) : QScrollArea(parent) {
+    InstallForm1Accessibility();
     setWindowTitle(QString::fromLatin1(Form1Window.caption));
+    NameTaskEntry(*this, ApplicationTitle());
     QFont windowFont(QString::fromLatin1(FormFontFamily));
     windowFont.setPixelSize(Form1Window.fontPixelHeight);
     setFont(windowFont);
@@ -178,8 +192,7 @@ void TForm1::Button1Click(QObject*) {
     const std::int32_t n = ParseInteger(std::string_view(input.constData(), static_cast<std::size_t>(input.size())));
     const QString result = QString::fromStdString(FormatFixed(Real6ToExtended(ExpectedKnots(n)), ResultPrecision, ResultDecimals));
     Edit2->setVisible(true);
-    // Setting the text a field already holds leaves it (caret, undo) alone.
-    if (Edit2->text() != result) Edit2->setText(result);
+    SetFieldText(*Edit2, result);
 }
 
 void TForm1::Edit1Change(QObject*) { Edit2->setVisible(false); }
@@ -207,12 +220,21 @@ bool TForm1::event(QEvent* event) {
             if (auto* edit = qobject_cast<QLineEdit*>(focusWidget())) edit->selectAll();
         }
         break;
+    case QEvent::WinIdChange:
+        if (isWindow()) NameTaskEntry(*this, ApplicationTitle());
+        break;
     case QEvent::Show:
     case QEvent::Move:
     case QEvent::Resize: {
         // The window manager's frame becomes known only after the window is
-        // mapped; the outer size is kept once that frame is there.
-        if (isWindow() && FrameMargins(*this) != appliedFrame_) ApplyOuterGeometry();
+        // mapped: the designed outer size is applied once, for that first
+        // frame. Later frames belong to the manager's own states (maximised,
+        // restored): correcting them would undo the user's request.
+        if (isWindow() && !frameSettled_ && windowState() == Qt::WindowNoState) {
+            const QMargins frame = FrameMargins(*this);
+            if (frame != appliedFrame_) ApplyOuterGeometry();
+            frameSettled_ = !frame.isNull();
+        }
         break;
     }
     default:

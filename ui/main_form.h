@@ -38,9 +38,9 @@ public:
     void Edit1Change(QObject* sender);
 
     // Resizes the window so that its outer size, frame included, is the
-    // designed one, and puts the frame at the designed position. Call again
-    // once the window manager's frame is known; without a frame the client
-    // area takes the whole size.
+    // designed one, and puts the frame at the designed position. Called again
+    // once, when the window manager's frame is first known; without a frame
+    // the client area takes the whole size.
     void ApplyOuterGeometry();
 
 protected:
@@ -54,6 +54,7 @@ private:
     Form1Keyboard* keyboard_ = nullptr;
     bool activated_ = false;
     QMargins appliedFrame_;
+    bool frameSettled_ = false;  // the designed size was applied around a real frame
 };
 
 // The main window, set by CreateMainForm before its construction starts.

@@ -3,7 +3,7 @@
 # accessibility bus, then the driver, and stops them again on every path.
 set -euo pipefail
 
-program=$1 expected_tool=$2 artifacts=$3 screenshot_copy=$4
+program=$1 expected_tool=$2 artifacts=$3
 here=$(dirname "$(realpath "$0")")
 pids=()
 
@@ -22,11 +22,18 @@ pids+=($!)
 openbox --sm-disable >"$artifacts/openbox.log" 2>&1 &
 pids+=($!)
 
-# The window manager is up once it announces itself on the root window.
-for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.1
+# The window manager is up once it announces itself on the root window:
+# xprop -spy prints the root window's properties now and each one again when
+# it changes (the watched atom may not exist yet, so none is named).
+exec {announcements}< <(exec stdbuf -oL xprop -root -spy)
+spy_pid=$!
+pids+=("$spy_pid")
+announced=""
+while read -r -t 60 line <&"$announcements"; do
+    [[ "$line" == _NET_SUPPORTING_WM_CHECK*"window id"* ]] && { announced=yes; break; }
 done
+kill "$spy_pid" 2>/dev/null || true
+[[ -n "$announced" ]] || { echo "the window manager did not start within 60 s:" >&2; cat "$artifacts/openbox.log" >&2; exit 1; }
 
 # Debian's own python3, which has pyatspi, whatever else comes first on PATH.
-/usr/bin/python3 "$here/drive_window.py" "$program" "$expected_tool" "$artifacts" "$screenshot_copy"
+/usr/bin/python3 "$here/drive_window.py" "$program" "$expected_tool" "$artifacts"

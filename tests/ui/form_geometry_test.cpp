@@ -1,8 +1,10 @@
-// Where the controls stand and how large they are, at the design resolution
-// and on a 144 dpi screen (run with QT_FONT_DPI=144). At 96 dpi the windowed
-// controls keep their designed boxes and the labels take the size of their
-// text in Liberation Sans; at 144 dpi everything grows by the ratio of the
-// window font's text heights there and at 96 dpi (19 / 12), rounded.
+// Where the controls stand and how large they are, at the design resolution,
+// on a 102 dpi screen (QT_FONT_DPI=102) and on a 144 dpi screen. At 96 dpi the
+// windowed controls keep their designed boxes and the labels take the size of
+// their text in Liberation Sans. At 102 dpi the window's 11-pixel font is the
+// 8-point font of that screen, so it is not rescaled and nothing moves. At
+// 144 dpi everything grows by the ratio of the window font's text heights
+// there and at 96 dpi (19 / 12), rounded.
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QScrollBar>
@@ -60,7 +62,8 @@ private slots:
         form_->show();
         QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
         const int dpi = form_->logicalDpiY();
-        QVERIFY2(dpi == 96 || dpi == 144, qPrintable(QStringLiteral("expects 96 or 144 dpi, runs at %1").arg(dpi)));
+        QVERIFY2(dpi == 96 || dpi == 102 || dpi == 144,
+                 qPrintable(QStringLiteral("expects 96, 102 or 144 dpi, runs at %1").arg(dpi)));
         QVERIFY2(QFontInfo(form_->Label1->font()).family() == QStringLiteral("Liberation Sans"),
                  "the layout is measured in Liberation Sans (Debian package fonts-liberation)");
     }
@@ -77,6 +80,7 @@ private slots:
         QTest::newRow("144 dpi: 16.5 rounds away to 17") << 144 << 17;
         QTest::newRow("120 dpi: 13.75 to 14") << 120 << 14;
         QTest::newRow("72 dpi: 8.25 to 8") << 72 << 8;
+        QTest::newRow("102 dpi: 11 is 8 points there, kept (not 11.69 to 12)") << 102 << 11;
     }
 
     void scaleRule() {
@@ -97,9 +101,9 @@ private slots:
     void controls_data() {
         QTest::addColumn<QRect>("box");
         QTest::addColumn<int>("fontPixels");
-        const bool design = form_->logicalDpiY() == 96;
-        for (const Placement& placement : design ? At96Dpi : At144Dpi) {
-            QTest::newRow(qPrintable(QStringLiteral("%1 at %2 dpi").arg(QLatin1String(placement.name)).arg(design ? 96 : 144)))
+        const int dpi = form_->logicalDpiY();
+        for (const Placement& placement : dpi == 144 ? At144Dpi : At96Dpi) {
+            QTest::newRow(qPrintable(QStringLiteral("%1 at %2 dpi").arg(QLatin1String(placement.name)).arg(dpi)))
                 << placement.box << placement.fontPixels;
         }
     }
@@ -140,7 +144,7 @@ private slots:
     }
 
     void scrollBarsOnlyWhereControlsReachPastTheWindow() {
-        const bool design = form_->logicalDpiY() == 96;
+        const bool design = form_->logicalDpiY() != 144;
         QCOMPARE(form_->widget()->size(), design ? QSize(558, 217) : QSize(882, 344));
         // At 144 dpi the controls reach past the unscaled window; the
         // horizontal bar then takes enough height for the vertical one too.

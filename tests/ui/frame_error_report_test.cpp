@@ -1,9 +1,15 @@
 #include <new>
 #include <stdexcept>
+#include <string>
 
+#include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTextEdit>
+#include <QtMath>
 #include <QTest>
 #include <QTimer>
 
@@ -13,6 +19,7 @@
 #include "ui/application_title.h"
 #include "ui/error_box.h"
 #include "ui/main_form.h"
+#include "ui/stop_box.h"
 
 using namespace trelisca;
 
@@ -23,13 +30,41 @@ struct ShownBox {
     QString text;
 };
 
-QMessageBox* VisibleMessageBox() {
+TStopBox* VisibleStopBox() {
     for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (auto* box = qobject_cast<QMessageBox*>(window); box && box->isVisible()) {
+        if (auto* box = qobject_cast<TStopBox*>(window); box && box->isVisible()) {
             return box;
         }
     }
     return nullptr;
+}
+
+// Raises `message` in a guarded handler with the real box and runs `inspect`
+// on the box once it is up; the box is then closed with its OK button (or,
+// should it never come up or not close, after five seconds).
+template <typename Inspect>
+bool InspectRealBox(const std::string& message, Inspect inspect) {
+    bool seen = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        TStopBox* box = VisibleStopBox();
+        if (!box) {
+            return;
+        }
+        poll.stop();
+        seen = true;
+        inspect(*box);
+        const QList<QAbstractButton*> buttons = box->findChildren<QAbstractButton*>();
+        if (!buttons.isEmpty()) buttons.front()->click();
+    });
+    poll.start(10);
+    QTimer::singleShot(5000, [] {
+        if (TStopBox* box = VisibleStopBox()) {
+            box->close();  // fail rather than hang
+        }
+    });
+    RunGuarded(nullptr, [&message] { throw Exception(message); });
+    return seen;
 }
 
 }  // namespace
@@ -106,6 +141,42 @@ private slots:
         QCOMPARE(shown_.front().caption, ApplicationTitle());
     }
 
+    // Each kind's name, as the start-up box prints it, and its message, as
+    // the error box shows it.
+    void ErrorKindsCarryTheirNamesAndMessages_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("EOverflow") << 0 << "EOverflow" << "Floating point overflow.";
+        QTest::newRow("EZeroDivide") << 1 << "EZeroDivide" << "Floating point division by zero.";
+        QTest::newRow("EInvalidOp") << 2 << "EInvalidOp" << "Invalid floating point operation.";
+        QTest::newRow("EStackOverflow") << 3 << "EStackOverflow" << "Stack overflow.";
+        QTest::newRow("EOutOfMemory") << 4 << "EOutOfMemory" << "Out of memory.";
+        QTest::newRow("EConvertError, the parser's message") << 5 << "EConvertError" << "'x' is not a valid integer value.";
+    }
+    void ErrorKindsCarryTheirNamesAndMessages() {
+        QFETCH(int, kind);
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        const auto raise = [kind] {
+            switch (kind) {
+            case 0: throw EOverflow();
+            case 1: throw EZeroDivide();
+            case 2: throw EInvalidOp();
+            case 3: throw EStackOverflow();
+            case 4: throw EOutOfMemory();
+            default: throw EConvertError("'x' is not a valid integer value");
+            }
+        };
+        try {
+            raise();
+        } catch (const Exception& error) {
+            QCOMPARE(QString::fromLatin1(error.KindName()), name);
+        }
+        RunGuarded(nullptr, raise);
+        QCOMPARE(ShownTexts(), QStringList{text});
+    }
+
     void AbortShowsNothing() {
         RunGuarded(nullptr, [] { throw EAbort(); });
         QVERIFY(shown_.isEmpty());
@@ -142,50 +213,74 @@ private slots:
         button->setFocus();
         QVERIFY(QTest::qWaitForWindowActive(&window));
 
-        QMessageBox* seen = nullptr;
         QString caption, text;
-        QMessageBox::Icon icon = QMessageBox::NoIcon;
-        Qt::TextFormat format = Qt::AutoText;
+        QImage icon;
         bool modal = false;
         qsizetype buttons = 0;
-        QTimer poll;
-        connect(&poll, &QTimer::timeout, [&] {
-            QMessageBox* box = VisibleMessageBox();
-            if (!box) {
-                return;
-            }
-            poll.stop();
-            seen = box;
-            caption = box->windowTitle();
-            text = box->text();
-            icon = box->icon();
-            format = box->textFormat();
-            modal = QApplication::activeModalWidget() == box;
-            buttons = box->buttons().size();
+        QString okText;
+        const bool seen = InspectRealBox("<b>12a</b> rejected", [&](TStopBox& box) {
+            caption = box.windowTitle();
+            text = box.TextView()->toPlainText();  // markup would be gone from it
+            if (auto* iconLabel = box.findChild<QLabel*>(QStringLiteral("StopIcon"))) icon = iconLabel->pixmap().toImage();
+            modal = QApplication::activeModalWidget() == &box;
+            buttons = box.findChildren<QAbstractButton*>().size();
+            okText = box.findChild<QAbstractButton*>()->text();
             // Through the window system, where modality is enforced.
             QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, button->geometry().center());
             QTest::keyClick(window.windowHandle(), Qt::Key_Space);
-            box->button(QMessageBox::Ok)->click();
         });
-        poll.start(10);
-        QTimer::singleShot(5000, [] {
-            if (QMessageBox* box = VisibleMessageBox()) {
-                box->close();  // fail rather than hang
-            }
-        });
-
-        RunGuarded(nullptr, [] { throw Exception("<b>12a</b> rejected"); });
 
         QVERIFY(seen);
         QCOMPARE(caption, ApplicationTitle());
         QCOMPARE(text, QStringLiteral("<b>12a</b> rejected."));
-        QCOMPARE(icon, QMessageBox::Critical);
-        QCOMPARE(format, Qt::PlainText);
+        const int iconSize = window.style()->pixelMetric(QStyle::PM_MessageBoxIconSize);
+        QCOMPARE(icon, window.style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(iconSize, iconSize).toImage());
         QCOMPARE(buttons, 1);
+        QCOMPARE(okText, QStringLiteral("OK"));
         QVERIFY(modal);
         QCOMPARE(clicks, 0);
         QTRY_COMPARE(QApplication::activeWindow(), &window);
         QCOMPARE(QApplication::focusWidget(), button);
+    }
+
+    // The whole text can be read, unchanged: lines break at word boundaries
+    // or, inside a word wider than the box, anywhere; the box stays within
+    // the screen and scrolls what does not fit its height.
+    void RealBoxShowsTheWholeText_data() {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("scrolls");
+        QTest::newRow("one short line") << "'12a' is not a valid integer value" << false;
+        QTest::newRow("4096 characters, one word of 4067")
+            << QStringLiteral("'%1' is not a valid integer value").arg(QString(4065, u'9')) << true;
+        QTest::newRow("words wider than the box between spaces")
+            << QStringLiteral("%1 %1 %1").arg(QString(300, u'W')) << false;
+    }
+    void RealBoxShowsTheWholeText() {
+        QFETCH(QString, message);
+        QFETCH(bool, scrolls);
+        SetErrorBoxPresenter({});
+        QString shown;
+        QRect box, screen;
+        int textWidth = 0, viewWidth = 0, textHeight = 0, reach = 0;
+        bool scrollBar = false;
+        const bool seen = InspectRealBox(message.toStdString(), [&](TStopBox& stopBox) {
+            QTextEdit* view = stopBox.TextView();
+            shown = view->toPlainText();
+            box = stopBox.frameGeometry();
+            screen = stopBox.screen()->availableGeometry();
+            textWidth = qCeil(view->document()->size().width());
+            viewWidth = view->viewport()->width();
+            textHeight = qCeil(view->document()->size().height());
+            scrollBar = view->verticalScrollBar()->isVisible();
+            reach = view->viewport()->height() + view->verticalScrollBar()->maximum();
+        });
+        QVERIFY(seen);
+        QCOMPARE(shown, message + u'.');
+        QVERIFY2(screen.contains(box), qPrintable(QStringLiteral("box %1x%2 on a screen of %3x%4")
+                                                       .arg(box.width()).arg(box.height()).arg(screen.width()).arg(screen.height())));
+        QVERIFY2(textWidth <= viewWidth, qPrintable(QStringLiteral("text %1 px wide in %2 px").arg(textWidth).arg(viewWidth)));
+        QVERIFY2(reach >= textHeight, qPrintable(QStringLiteral("%1 px of %2 px within reach").arg(reach).arg(textHeight)));
+        QCOMPARE(scrollBar, scrolls);
     }
 };
 

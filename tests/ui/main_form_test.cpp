@@ -6,7 +6,9 @@
 #include <memory>
 #include <utility>
 
+#include <QAccessible>
 #include <QBitmap>
+#include <QMenu>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -220,6 +222,11 @@ private slots:
         QTest::newRow("30000 deepest recursion") << "30000" << "6.136";
         QTest::newRow("30001 first iterative") << "30001" << "6.136";
         QTest::newRow("2147483647 largest n") << "2147483647" << "11.725";
+        // Ten integer digits need the window's precision of 12: with 9 the
+        // text would turn exponential (-2.14748365E9).
+        QTest::newRow("$80000001 ten digits, negative") << "$80000001" << "-2147483647.000";
+        QTest::newRow("$80000000 smallest n") << "$80000000" << "-2147483648.000";
+        QTest::newRow("-1000000000 ten digits, decimal") << "-1000000000" << "-1000000000.000";
     }
 
     void computeAction() {
@@ -232,6 +239,19 @@ private slots:
         QVERIFY(form_->Edit2->isVisible());
         QCOMPARE(form_->Edit1->text(), input);
         QCOMPARE(errorBoxes_->boxes, QStringList());
+    }
+
+    // The result is wider than its field: the field shows it from its start,
+    // so the sign stays in view; the input field is left as the user left it.
+    void longResultShowsItsStart() {
+        TypeIntoEdit1(QStringLiteral("$80000000"));
+        const int inputCaret = form_->Edit1->cursorPosition();
+        ClickCalcola();
+        QCOMPARE(form_->Edit2->text(), QStringLiteral("-2147483648.000"));
+        QVERIFY(QFontMetrics(form_->Edit2->font()).horizontalAdvance(form_->Edit2->text()) > form_->Edit2->width());
+        QCOMPARE(form_->Edit2->cursorPosition(), 0);
+        QCOMPARE(form_->Edit1->text(), QStringLiteral("$80000000"));
+        QCOMPARE(form_->Edit1->cursorPosition(), inputCaret);
     }
 
     void resultUsesTheDecimalSeparatorOfTheClick() {
@@ -330,6 +350,51 @@ private slots:
         QTimer::singleShot(0, form_.get(), [this] { form_->close(); });
         QCOMPARE(QCoreApplication::exec(), 0);  // ended by the frame's quit request
         QVERIFY(form_->isVisible());
+    }
+
+    void exitButtonEndsTheLoop_data() {
+        QTest::addColumn<int>("key");  // 0: a mouse click
+        QTest::newRow("click") << 0;
+        QTest::newRow("Space") << int(Qt::Key_Space);
+        QTest::newRow("Return") << int(Qt::Key_Return);
+    }
+
+    void exitButtonEndsTheLoop() {
+        QFETCH(int, key);
+        QCoreApplication::processEvents();  // no quit left over from an earlier test
+        QTimer timeout;
+        timeout.setSingleShot(true);
+        connect(&timeout, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        timeout.start(5000);
+        QTimer::singleShot(0, form_.get(), [this, key] {
+            if (key == 0) {
+                QTest::mouseClick(form_->Button2, Qt::LeftButton);
+            } else {
+                form_->Button2->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(form_->Button2, static_cast<Qt::Key>(key));
+            }
+        });
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QVERIFY(form_->isVisible());
+    }
+
+    // A screen reader announces the window as the program's frame, by its
+    // caption; the task list names it by the title.
+    void windowIsExposedAsAFrameWithItsCaption() {
+        QAccessibleInterface* window = QAccessible::queryAccessibleInterface(form_.get());
+        QVERIFY(window != nullptr);
+        QCOMPARE(window->role(), QAccessible::Window);
+        QCOMPARE(window->text(QAccessible::Name), QStringLiteral("Trelisca"));
+        QCOMPARE(form_->windowIconText(), QStringLiteral("main_form_test"));
+    }
+
+    void contextMenuIsItalian() {
+        const std::unique_ptr<QMenu> menu(form_->Edit1->createStandardContextMenu());
+        QStringList texts;
+        for (const QAction* action : menu->actions()) {
+            if (!action->isSeparator()) texts << action->text().section(QLatin1Char('\t'), 0, 0);
+        }
+        QCOMPARE(texts, (QStringList{"Ann&ulla", "&Rifai", "&Taglia", "&Copia", "&Incolla", "Elimina", "Seleziona tutto"}));
     }
 
     void cursors_data() {
