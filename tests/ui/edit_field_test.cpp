@@ -249,7 +249,7 @@ private slots:
                 QTimer::singleShot(0, [] {
                     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
                     for (QAction* action : menu ? menu->actions() : QList<QAction*>{}) {
-                        if (action->text().startsWith(QLatin1String("&Paste"))) action->trigger();
+                        if (action->text().startsWith(QCoreApplication::translate("QLineEdit", "&Paste"))) action->trigger();
                     }
                     if (menu) menu->close();
                 });
