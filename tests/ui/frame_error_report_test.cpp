@@ -95,7 +95,7 @@ private slots:
 
     // Rejected input in the window's compute action reaches the box with the
     // parser's message and a full stop; the fields stay as they were.
-    void ComputeWithRejectedInputShowsMessage_data() {
+    void computeWithRejectedInputShowsMessage_data() {
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("text");
         QTest::newRow("empty") << "" << "'' is not a valid integer value.";
@@ -103,7 +103,7 @@ private slots:
         QTest::newRow("5000-character paste")
             << QString(5000, u'7') << "Format result longer than 4096 characters.";
     }
-    void ComputeWithRejectedInputShowsMessage() {
+    void computeWithRejectedInputShowsMessage() {
         QFETCH(QString, input);
         QFETCH(QString, text);
         TForm1 form;
@@ -116,7 +116,7 @@ private slots:
     }
 
     // Whatever a handler throws becomes one of the program's error kinds.
-    void GuardMapsEveryThrownObject_data() {
+    void guardMapsEveryThrownObject_data() {
         QTest::addColumn<int>("thrown");
         QTest::addColumn<QString>("text");
         QTest::newRow("error kind with its own message") << 0 << "Floating point overflow.";
@@ -125,7 +125,7 @@ private slots:
         QTest::newRow("other std::exception") << 3 << "disk unplugged.";
         QTest::newRow("not an exception at all") << 4 << "Unknown error.";
     }
-    void GuardMapsEveryThrownObject() {
+    void guardMapsEveryThrownObject() {
         QFETCH(int, thrown);
         QFETCH(QString, text);
         RunGuarded(nullptr, [thrown] {
@@ -143,7 +143,7 @@ private slots:
 
     // Each kind's name, as the start-up box prints it, and its message, as
     // the error box shows it.
-    void ErrorKindsCarryTheirNamesAndMessages_data() {
+    void errorKindsCarryTheirNamesAndMessages_data() {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("text");
@@ -154,7 +154,7 @@ private slots:
         QTest::newRow("EOutOfMemory") << 4 << "EOutOfMemory" << "Out of memory.";
         QTest::newRow("EConvertError, the parser's message") << 5 << "EConvertError" << "'x' is not a valid integer value.";
     }
-    void ErrorKindsCarryTheirNamesAndMessages() {
+    void errorKindsCarryTheirNamesAndMessages() {
         QFETCH(int, kind);
         QFETCH(QString, name);
         QFETCH(QString, text);
@@ -177,12 +177,12 @@ private slots:
         QCOMPARE(ShownTexts(), QStringList{text});
     }
 
-    void AbortShowsNothing() {
+    void abortShowsNothing() {
         RunGuarded(nullptr, [] { throw EAbort(); });
         QVERIFY(shown_.isEmpty());
     }
 
-    void HandlerWithoutErrorShowsNothing() {
+    void handlerWithoutErrorShowsNothing() {
         bool ran = false;
         RunGuarded(nullptr, [&ran] { ran = true; });
         QVERIFY(ran);
@@ -190,7 +190,7 @@ private slots:
     }
 
     // A capture left by the failing handler must not outlive the error.
-    void ErrorCancelsMouseCapture() {
+    void errorCancelsMouseCapture() {
         QWidget window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -202,7 +202,7 @@ private slots:
 
     // The real box: stop icon, one OK button, plain text; while it is up no
     // click or key reaches the main window, which is active again after OK.
-    void RealBoxIsModalAndGivesActivationBack() {
+    void realBoxIsModalAndGivesActivationBack() {
         SetErrorBoxPresenter({});
         QWidget window;
         auto* button = new QPushButton(QStringLiteral("Calcola"), &window);
@@ -246,7 +246,7 @@ private slots:
     // The whole text can be read, unchanged: lines break at word boundaries
     // or, inside a word wider than the box, anywhere; the box stays within
     // the screen and scrolls what does not fit its height.
-    void RealBoxShowsTheWholeText_data() {
+    void realBoxShowsTheWholeText_data() {
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("scrolls");
         QTest::newRow("one short line") << "'12a' is not a valid integer value" << false;
@@ -255,7 +255,7 @@ private slots:
         QTest::newRow("words wider than the box between spaces")
             << QStringLiteral("%1 %1 %1").arg(QString(300, u'W')) << false;
     }
-    void RealBoxShowsTheWholeText() {
+    void realBoxShowsTheWholeText() {
         QFETCH(QString, message);
         QFETCH(bool, scrolls);
         SetErrorBoxPresenter({});

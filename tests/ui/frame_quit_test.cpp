@@ -28,7 +28,7 @@ private slots:
     // The request only posts the quit: the window stays as it is until the
     // loop takes it, and a second request before then adds no second quit
     // that could end a later loop.
-    void TwoQuitRequestsEndTheLoopOnce() {
+    void twoQuitRequestsEndTheLoopOnce() {
         QWidget window;
         window.show();
         RequestQuit();
@@ -42,7 +42,7 @@ private slots:
 
     // A quit request does not close the windows on its way (a close of the
     // main window would only request another quit).
-    void QuitRequestSendsNoCloseEvent() {
+    void quitRequestSendsNoCloseEvent() {
         struct CloseCounter : QWidget {
             int closes = 0;
             void closeEvent(QCloseEvent* event) override {
@@ -56,12 +56,12 @@ private slots:
         QCOMPARE(window.closes, 0);
     }
 
-    void TerminationSignalEndsTheLoop_data() {
+    void terminationSignalEndsTheLoop_data() {
         QTest::addColumn<int>("signalNumber");
         QTest::newRow("SIGTERM (shut-down)") << SIGTERM;
         QTest::newRow("SIGHUP (log-off)") << SIGHUP;
     }
-    void TerminationSignalEndsTheLoop() {
+    void terminationSignalEndsTheLoop() {
         QFETCH(int, signalNumber);
         TerminationSignals signals_;
         QVERIFY(signals_.IsActive());
@@ -73,7 +73,7 @@ private slots:
     }
 
     // While a modal box runs its own loop, a signal ends that loop too.
-    void TerminationSignalEndsNestedLoops() {
+    void terminationSignalEndsNestedLoops() {
         TerminationSignals signals_;
         bool nestedEnded = false;
         QTimer::singleShot(0, [&nestedEnded] {
@@ -88,7 +88,7 @@ private slots:
 
     // The handlers are the program's only while the object lives; the ones
     // before it come back.
-    void HandlersAreRestoredWithTheObject() {
+    void handlersAreRestoredWithTheObject() {
         struct sigaction before {};
         sigaction(SIGTERM, nullptr, &before);
         {

@@ -74,7 +74,7 @@ private slots:
 
     // A new separator applies from the next computation on; the result on
     // the screen keeps its text.
-    void SeparatorChangeAppliesToNextResult() {
+    void separatorChangeAppliesToNextResult() {
         QTemporaryDir tree;
         QVERIFY(tree.isValid());
         const std::filesystem::path root = tree.path().toStdString();
@@ -103,7 +103,7 @@ private slots:
 
     // Every way of writing is seen, and afterwards the watches follow the new
     // files and folders: a write in place into what is there now is seen too.
-    void EveryWayOfWritingIsSeen_data() {
+    void everyWayOfWritingIsSeen_data() {
         QTest::addColumn<Change>("change");
         QTest::newRow("rename over") << Change{RenameOver};
         QTest::newRow("write in place") << Change{WriteInPlace};
@@ -111,7 +111,7 @@ private slots:
         QTest::newRow("etc/default moved away and made again") << Change{ReplaceDefaultFolder};
         QTest::newRow("etc moved away and made again") << Change{ReplaceEtcFolder};
     }
-    void EveryWayOfWritingIsSeen() {
+    void everyWayOfWritingIsSeen() {
         QFETCH(Change, change);
         QTemporaryDir tree;
         QVERIFY(tree.isValid());
@@ -130,7 +130,7 @@ private slots:
 
     // A touch changes nothing in the text but is a change all the same: the
     // settings are read again.
-    void TouchIsSeen() {
+    void touchIsSeen() {
         QTemporaryDir tree;
         const std::filesystem::path root = tree.path().toStdString();
         ConfigureLocale(root, "it_IT.UTF-8");
@@ -142,7 +142,7 @@ private slots:
 
     // Reading the files and renewing the watches is no change of its own: a
     // quiet tree brings no more reads.
-    void QuietTreeBringsNoReads() {
+    void quietTreeBringsNoReads() {
         QTemporaryDir tree;
         const std::filesystem::path root = tree.path().toStdString();
         ConfigureLocale(root, "it_IT.UTF-8");
@@ -158,7 +158,7 @@ private slots:
 
     // A tree without the configuration directories yet is no error: the
     // watcher sees them appear.
-    void MissingDirectoriesAreSkipped() {
+    void missingDirectoriesAreSkipped() {
         QTemporaryDir tree;
         const std::filesystem::path root = tree.path().toStdString();
         FormatSettingsWatcher empty(root);

@@ -90,7 +90,7 @@ bool ChildEndsWithin(QProcess& child, int seconds) {
 class FrameStartUpTest : public QObject {
     Q_OBJECT
 private slots:
-    void ApplicationErrorText_data() {
+    void applicationErrorText_data() {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("module");
         QTest::addColumn<QString>("text");
@@ -107,7 +107,7 @@ private slots:
         QTest::newRow("percent signs inserted unchanged")
             << "%1 %s" << "trelisca" << "Exception EConvertError in module trelisca at 0001A2B0.\n%1 %s.";
     }
-    void ApplicationErrorText() {
+    void applicationErrorText() {
         QFETCH(QString, message);
         QFETCH(QString, module);
         QFETCH(QString, text);
@@ -117,7 +117,7 @@ private slots:
     // A window that cannot be built ends the program with code 1 after the
     // "Application Error" box; the reference to the window was set before
     // its construction and cleared after the failure.
-    void FailingWindowConstructionEndsWithCodeOne() {
+    void failingWindowConstructionEndsWithCodeOne() {
         QProcess child;
         child.start(ChildPath(), {QStringLiteral("fail")});
         QVERIFY2(child.waitForFinished(10000), "child did not end");
@@ -132,7 +132,7 @@ private slots:
         QVERIFY2(expected.match(output).hasMatch(), qPrintable(output));
     }
 
-    void QuitRequestsEndWithCodeZero() {
+    void quitRequestsEndWithCodeZero() {
         QProcess child;
         child.start(ChildPath(), {QStringLiteral("quit")});
         QVERIFY2(child.waitForFinished(10000), "child did not end");
@@ -141,12 +141,12 @@ private slots:
         QCOMPARE(QString::fromUtf8(child.readAllStandardOutput()), QStringLiteral("running\n"));
     }
 
-    void TerminationSignalsEndWithCodeZero_data() {
+    void terminationSignalsEndWithCodeZero_data() {
         QTest::addColumn<int>("signalNumber");
         QTest::newRow("SIGTERM") << SIGTERM;
         QTest::newRow("SIGHUP") << SIGHUP;
     }
-    void TerminationSignalsEndWithCodeZero() {
+    void terminationSignalsEndWithCodeZero() {
         QFETCH(int, signalNumber);
         QProcess child;
         child.start(ChildPath(), {QStringLiteral("signal")});
@@ -161,7 +161,7 @@ private slots:
 
     // A program that blocks still ends: before the loop runs (here in the
     // window's constructor) at once, inside the loop after a short grace.
-    void TerminationSignalsEndABlockedProgram_data() {
+    void terminationSignalsEndABlockedProgram_data() {
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QByteArray>("firstLine");
         QTest::addColumn<int>("signalNumber");
@@ -169,7 +169,7 @@ private slots:
         QTest::newRow("SIGHUP in start-up") << "hang" << QByteArray("constructing\n") << SIGHUP;
         QTest::newRow("SIGTERM in a handler") << "stall" << QByteArray("running\n") << SIGTERM;
     }
-    void TerminationSignalsEndABlockedProgram() {
+    void terminationSignalsEndABlockedProgram() {
         QFETCH(QString, mode);
         QFETCH(QByteArray, firstLine);
         QFETCH(int, signalNumber);
@@ -188,7 +188,7 @@ private slots:
 
     // Started under nohup, the program keeps SIGHUP ignored; SIGTERM still
     // ends it.
-    void IgnoredHangUpStaysIgnored() {
+    void ignoredHangUpStaysIgnored() {
         QProcess child;
         child.setChildProcessModifier([] { std::signal(SIGHUP, SIG_IGN); });
         QVERIFY2(StartChildUntil(child, QStringLiteral("signal"), "running\n"), "child did not start its loop");
@@ -202,7 +202,7 @@ private slots:
 
     // A toolkit warning written to a standard error that nobody reads any
     // more must not end the program.
-    void ClosedStandardErrorIsNotFatal() {
+    void closedStandardErrorIsNotFatal() {
         int errorPipe[2];
         QCOMPARE(::pipe(errorPipe), 0);
         ::close(errorPipe[0]);
@@ -220,7 +220,7 @@ private slots:
     // A session bus that takes connections and never answers holds start-up
     // up for a few seconds at most. The toolkit talks to the bus only on a
     // real display, so the test brings its own X server.
-    void UnresponsiveSessionBusHoldsStartUpBriefly() {
+    void unresponsiveSessionBusHoldsStartUpBriefly() {
         HelperServer xServer(QStringLiteral("Xvfb"), XServerArguments);
         if (xServer.FirstLine().isEmpty()) QSKIP("needs Xvfb, which is not installed or did not start");
 
@@ -245,7 +245,7 @@ private slots:
 
     // Under a tight address-space limit the toolkit's session bus thread
     // still starts, so start-up does not wait for it for ever.
-    void StartsUnderTightAddressSpaceLimit() {
+    void startsUnderTightAddressSpaceLimit() {
 #if defined(__SANITIZE_ADDRESS__)
         QSKIP("AddressSanitizer reserves terabytes of shadow memory: no address-space limit can apply");
 #endif
@@ -267,7 +267,7 @@ private slots:
 
     // Without a window system no box can be shown: the program ends with
     // code 1 and one line naming the reason, instead of the toolkit's abort.
-    void NoWindowSystemEndsWithOneLineAndCodeOne_data() {
+    void noWindowSystemEndsWithOneLineAndCodeOne_data() {
         QTest::addColumn<QStringList>("unset");
         QTest::addColumn<QStringList>("set");
         QTest::addColumn<QString>("reasonMentions");
@@ -279,7 +279,7 @@ private slots:
         QTest::newRow("unknown platform plugin")
             << QStringList{} << QStringList{"QT_QPA_PLATFORM=nosuchplatform"} << "nosuchplatform";
     }
-    void NoWindowSystemEndsWithOneLineAndCodeOne() {
+    void noWindowSystemEndsWithOneLineAndCodeOne() {
         QFETCH(QStringList, unset);
         QFETCH(QStringList, set);
         QFETCH(QString, reasonMentions);

@@ -8,7 +8,7 @@ using namespace trelisca;
 class FrameTitleTest : public QObject {
     Q_OBJECT
 private slots:
-    void DerivesTitleFromExecutablePath_data() {
+    void derivesTitleFromExecutablePath_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("title");
         QTest::newRow("upper case with extension") << "/opt/LOOPS.EXE" << "Loops";
@@ -25,7 +25,7 @@ private slots:
         QTest::newRow("path over 255 characters")
             << QString(u'/') + QString(250, u'd') + QStringLiteral("/LOOPS.EXE") << "Loo";
     }
-    void DerivesTitleFromExecutablePath() {
+    void derivesTitleFromExecutablePath() {
         QFETCH(QString, path);
         QFETCH(QString, title);
         QCOMPARE(TitleFromExecutablePath(path), title);
@@ -33,7 +33,7 @@ private slots:
 
     // The application object carries the title as its name and sets no
     // display name, which Qt would append to every caption.
-    void ApplicationObjectCarriesTitle() {
+    void applicationObjectCarriesTitle() {
         QCOMPARE(ApplicationTitle(), QStringLiteral("frame_title_test"));
         QCOMPARE(QCoreApplication::applicationName(), ApplicationTitle());
         QCOMPARE(QGuiApplication::applicationDisplayName(), ApplicationTitle());
