@@ -6,8 +6,8 @@
 #include <QByteArray>
 #include <QString>
 
-#include "ui/application_object.h"
-#include "ui/main_form.h"
+#include "ui/frame/application_object.h"
+#include "ui/window/main_form.h"
 
 namespace {
 

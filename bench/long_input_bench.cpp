@@ -9,8 +9,8 @@
 #include <QString>
 #include <QTimer>
 
-#include "ui/application_object.h"
-#include "ui/main_form.h"
+#include "ui/frame/application_object.h"
+#include "ui/window/main_form.h"
 
 namespace {
 

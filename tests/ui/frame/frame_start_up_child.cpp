@@ -1,0 +1,93 @@
+// The program's start-up run with a window of the test's choosing, for
+// frame_start_up_test to run as a child process. Every box goes to standard
+// output as "caption|text" instead of the screen.
+//   fail     the window's constructor throws
+//   hang     the window's constructor prints "constructing", then blocks
+//   signal   a plain window; prints "running" once the loop runs
+//   stall    as signal, then blocks inside the loop
+//   quit     the window asks twice to quit as soon as the loop runs
+//   warn     as quit, with a toolkit warning on standard error first
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include <QTimer>
+#include <QWidget>
+
+#include "ui/frame/application_frame.h"
+#include "ui/frame/error_box.h"
+#include "ui/frame/start_up.h"
+
+using namespace trelisca;
+
+namespace {
+
+struct FailingForm;
+FailingForm* failingForm = nullptr;
+
+struct FailingForm : QWidget {
+    FailingForm() {
+        std::printf("reference set before construction: %s\n", failingForm == this ? "yes" : "no");
+        throw EConvertError("Window description missing");
+    }
+};
+
+struct HangingForm : QWidget {
+    HangingForm() {
+        std::printf("constructing\n");
+        std::fflush(stdout);
+        for (;;) pause();
+    }
+};
+
+struct RunningForm : QWidget {
+    RunningForm(bool quitAtOnce, bool warnFirst, bool stallAfter = false) {
+        QTimer::singleShot(0, this, [quitAtOnce, warnFirst, stallAfter] {
+            if (warnFirst) qWarning("a warning for standard error");
+            if (quitAtOnce) {
+                RequestQuit();
+                RequestQuit();
+            }
+            std::printf("running\n");
+            std::fflush(stdout);
+            while (stallAfter) pause();
+        });
+    }
+};
+
+struct SignalForm : RunningForm {
+    SignalForm() : RunningForm(false, false) {}
+};
+struct StallForm : RunningForm {
+    StallForm() : RunningForm(false, false, true) {}
+};
+struct QuitForm : RunningForm {
+    QuitForm() : RunningForm(true, false) {}
+};
+struct WarnForm : RunningForm {
+    WarnForm() : RunningForm(true, true) {}
+};
+HangingForm* hangingForm = nullptr;
+SignalForm* signalForm = nullptr;
+StallForm* stallForm = nullptr;
+QuitForm* quitForm = nullptr;
+WarnForm* warnForm = nullptr;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    SetErrorBoxPresenter([](const QString& caption, const QString& text) {
+        std::printf("%s|%s\n", caption.toUtf8().constData(), text.toUtf8().constData());
+        std::printf("reference cleared: %s\n", failingForm == nullptr ? "yes" : "no");
+        std::fflush(stdout);
+    });
+    const char* mode = argc > 1 ? argv[1] : "";
+    if (std::strcmp(mode, "fail") == 0) RunProgram(argc, argv, [] { CreateMainForm(failingForm); });
+    if (std::strcmp(mode, "hang") == 0) RunProgram(argc, argv, [] { CreateMainForm(hangingForm); });
+    if (std::strcmp(mode, "signal") == 0) RunProgram(argc, argv, [] { CreateMainForm(signalForm); });
+    if (std::strcmp(mode, "stall") == 0) RunProgram(argc, argv, [] { CreateMainForm(stallForm); });
+    if (std::strcmp(mode, "quit") == 0) RunProgram(argc, argv, [] { CreateMainForm(quitForm); });
+    if (std::strcmp(mode, "warn") == 0) RunProgram(argc, argv, [] { CreateMainForm(warnForm); });
+    return 2;
+}

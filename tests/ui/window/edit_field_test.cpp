@@ -1,0 +1,299 @@
+// The edit field against the toolkit's own: the same pixels and the same
+// caret positions under the mouse for texts that fit, scroll or run to ten
+// megabytes; and a paste beyond the memory the program can get, in a child
+// process under an address-space limit.
+#include <sys/resource.h>
+
+#include <cstdint>
+#include <limits>
+
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QInputMethodEvent>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QMimeData>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTextCharFormat>
+#include <QTest>
+#include <QTimer>
+
+#include "tests/ui/window/form_test_support.h"
+#include "tests/ui/frame/frame_test_main.h"
+#include "ui/window/edit_field.h"
+
+namespace trelisca {
+
+namespace {
+
+// Edit1's size and font.
+void StyleLikeEdit1(QLineEdit& field) {
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPixelSize(19);
+    font.setBold(true);
+    field.setFont(font);
+    QPalette palette = field.palette();
+    palette.setColor(QPalette::Text, Qt::blue);
+    field.setPalette(palette);
+    field.setMaxLength(std::numeric_limits<int>::max());
+    field.resize(105, 32);
+}
+
+// Sets text, caret and selection; a negative selection length selects
+// backwards from `caret`.
+void Prepare(QLineEdit& field, const QString& text, int caret, int selection) {
+    field.setText(text);
+    if (selection != 0) {
+        field.setSelection(caret, selection);
+    } else {
+        field.setCursorPosition(caret);
+    }
+}
+
+// Lowers the soft address-space limit to `room` bytes above what the process
+// uses now, and restores it when it leaves scope.
+class AddressSpaceLimit {
+public:
+    explicit AddressSpaceLimit(std::uint64_t room) {
+        getrlimit(RLIMIT_AS, &saved_);
+        rlimit lowered = saved_;
+        lowered.rlim_cur = static_cast<rlim_t>(VirtualSize() + room);
+        setrlimit(RLIMIT_AS, &lowered);
+    }
+    ~AddressSpaceLimit() { setrlimit(RLIMIT_AS, &saved_); }
+    AddressSpaceLimit(const AddressSpaceLimit&) = delete;
+    AddressSpaceLimit& operator=(const AddressSpaceLimit&) = delete;
+
+private:
+    static std::uint64_t VirtualSize() {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (!status.open(QIODevice::ReadOnly)) return 0;
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("VmSize:")) return line.mid(7).trimmed().split(' ').first().toULongLong() * 1024;
+        }
+        return 0;
+    }
+
+    rlimit saved_{};
+};
+
+}  // namespace
+
+class EditFieldTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void drawsLikeTheToolkitField_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("caret");
+        QTest::addColumn<int>("selection");
+        const QString digits = QStringLiteral("1234567890").repeated(8);
+        QTest::newRow("empty") << QString() << 0 << 0;
+        QTest::newRow("42") << QStringLiteral("42") << 2 << 0;
+        QTest::newRow("42 selected") << QStringLiteral("42") << 0 << 2;
+        QTest::newRow("80 digits, caret at the end") << digits << 80 << 0;
+        QTest::newRow("80 digits, caret at the start") << digits << 0 << 0;
+        QTest::newRow("80 digits, caret in the middle") << digits << 41 << 0;
+        QTest::newRow("80 digits, selection to the end") << digits << 80 << -20;
+        QTest::newRow("accents and CJK, caret at the end") << QStringLiteral("\u00e9\u6570").repeated(30) << 60 << 0;
+        QTest::newRow("emoji, caret at the end") << QStringLiteral("\U0001F600").repeated(20) << 40 << 0;
+        QTest::newRow("tab and line feed shown as blanks") << QStringLiteral("1\t2\n3") << 5 << 0;
+    }
+
+    void drawsLikeTheToolkitField() {
+        QFETCH(QString, text);
+        QFETCH(int, caret);
+        QFETCH(int, selection);
+        QLineEdit toolkit;
+        TEdit field;
+        for (QLineEdit* edit : {static_cast<QLineEdit*>(&toolkit), static_cast<QLineEdit*>(&field)}) {
+            StyleLikeEdit1(*edit);
+            Prepare(*edit, text, caret, selection);
+        }
+        QCOMPARE(field.grab().toImage(), toolkit.grab().toImage());
+
+        // A press puts the caret where the toolkit's field puts it.
+        for (int x = 0; x < field.width(); x += 3) {
+            const QPoint point(x, field.height() / 2);
+            QCOMPARE(field.PositionAt(point), toolkit.cursorPositionAt(point));
+        }
+    }
+
+    // Double-clicks select the word, drags the characters passed over, and
+    // Shift+click extends the selection, as in the toolkit's field, on a text
+    // scrolled to its end.
+    void selectsWithTheMouseLikeTheToolkitField() {
+        const QString words = QStringLiteral("alpha beta gamma delta epsilon zeta eta theta");
+        QLineEdit toolkit;
+        TEdit field;
+        QList<QLineEdit*> edits{&toolkit, &field};
+        for (QLineEdit* edit : edits) {
+            StyleLikeEdit1(*edit);
+            Prepare(*edit, words, static_cast<int>(words.size()), 0);
+            edit->show();
+            QVERIFY(QTest::qWaitForWindowExposed(edit));
+        }
+        const int y = field.height() / 2;
+        const auto selection = [](const QLineEdit* edit) {
+            return QStringLiteral("%1+%2@%3").arg(edit->selectionStart()).arg(edit->selectionLength()).arg(edit->cursorPosition());
+        };
+        for (int x = 4; x < field.width(); x += 9) {
+            for (QLineEdit* edit : edits) {
+                QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
+                QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(x, y), edit->mapToGlobal(QPointF(x, y)),
+                                  Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(edit, &twice);
+                QTest::mouseRelease(edit, Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
+            }
+            QCOMPARE(selection(&field), selection(&toolkit));
+            QTest::qWait(QApplication::doubleClickInterval() + 10);  // no triple click
+            for (QLineEdit* edit : edits) {
+                QTest::mousePress(edit, Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
+                QTest::mouseMove(edit, QPoint(field.width() - x, y));
+                QTest::mouseRelease(edit, Qt::LeftButton, Qt::NoModifier, QPoint(field.width() - x, y));
+                QTest::mouseClick(edit, Qt::LeftButton, Qt::ShiftModifier, QPoint(x / 2, y));
+            }
+            QCOMPARE(selection(&field), selection(&toolkit));
+        }
+    }
+
+    // Text being composed by an input method shows at the caret, underlined
+    // as the input method asks, as in the toolkit's field.
+    void showsTheTextBeingComposed() {
+        QLineEdit toolkit;
+        TEdit field;
+        QTextCharFormat underlined;
+        underlined.setFontUnderline(true);
+        const QList<QInputMethodEvent::Attribute> attributes{
+            {QInputMethodEvent::TextFormat, 0, 2, underlined},
+            {QInputMethodEvent::Cursor, 1, 1, QVariant()},
+        };
+        for (QLineEdit* edit : {static_cast<QLineEdit*>(&toolkit), static_cast<QLineEdit*>(&field)}) {
+            StyleLikeEdit1(*edit);
+            Prepare(*edit, QStringLiteral("1234"), 2, 0);
+            QInputMethodEvent composing(QStringLiteral("\u00e9\u6570"), attributes);
+            QApplication::sendEvent(edit, &composing);
+        }
+        QCOMPARE(field.text(), QStringLiteral("1234"));
+        QCOMPARE(field.grab().toImage(), toolkit.grab().toImage());
+    }
+
+    // Ten megabytes scrolled to the end show what a short text with the same
+    // end shows, and a click there lands on the same character.
+    void drawsTheEndOfTenMegabytesLikeAShortText() {
+        const QString end = QStringLiteral("12345");
+        QLineEdit toolkit;
+        TEdit field;
+        StyleLikeEdit1(toolkit);
+        StyleLikeEdit1(field);
+        // Whole-pixel advances: with fractional ones a glyph ten million
+        // characters in sits at another sub-pixel phase than in a short text,
+        // and its anti-aliasing differs although its place does not.
+        for (QLineEdit* edit : {static_cast<QLineEdit*>(&toolkit), static_cast<QLineEdit*>(&field)}) {
+            QFont font = edit->font();
+            font.setHintingPreference(QFont::PreferFullHinting);
+            edit->setFont(font);
+        }
+        const QString shortText = QString(200, u'0') + end;
+        const QString longText = QString(10 * 1024 * 1024, u'0') + end;
+        Prepare(toolkit, shortText, static_cast<int>(shortText.size()), 0);
+        Prepare(field, longText, static_cast<int>(longText.size()), 0);
+        QCOMPARE(field.grab().toImage(), toolkit.grab().toImage());
+
+        const qsizetype offset = longText.size() - shortText.size();
+        for (int x = 0; x < field.width(); x += 3) {
+            const QPoint point(x, field.height() / 2);
+            QCOMPARE(field.PositionAt(point), toolkit.cursorPositionAt(point) + offset);
+        }
+    }
+
+    // Every way of putting a long text in asks first: under an address-space
+    // limit that leaves too little room, each one shows "Out of memory." and
+    // leaves the field's text, caret, undo and change signal alone.
+    void refusesEveryInsertionMemoryCannotHold_data() {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("Ctrl+V") << "Ctrl+V";
+        QTest::newRow("Shift+Insert") << "Shift+Insert";
+        QTest::newRow("context menu Paste") << "menu";
+        QTest::newRow("drop") << "drop";
+    }
+
+    void refusesEveryInsertionMemoryCannotHold() {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("AddressSanitizer reserves terabytes of address space, so no address-space limit can apply");
+#endif
+        QFETCH(QString, way);
+        ErrorBoxRecorder boxes;
+        TEdit field;
+        StyleLikeEdit1(field);
+        field.show();
+        QVERIFY(QTest::qWaitForWindowActive(&field));
+        QTest::keyClicks(&field, QStringLiteral("12"));
+        QString longText(10 * 1024 * 1024, u'0');
+        QGuiApplication::clipboard()->setText(longText);
+        auto* dropped = new QMimeData;
+        dropped->setText(longText);
+        longText.clear();
+        QSignalSpy changes(&field, &QLineEdit::textChanged);
+
+        {
+            const AddressSpaceLimit limit(64 << 20);
+            if (way == QLatin1String("Ctrl+V")) {
+                QTest::keyClick(&field, Qt::Key_V, Qt::ControlModifier);
+            } else if (way == QLatin1String("Shift+Insert")) {
+                QTest::keyClick(&field, Qt::Key_Insert, Qt::ShiftModifier);
+            } else if (way == QLatin1String("menu")) {
+                QTimer::singleShot(0, [] {
+                    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                    for (QAction* action : menu ? menu->actions() : QList<QAction*>{}) {
+                        if (action->text().startsWith(QCoreApplication::translate("QLineEdit", "&Paste"))) action->trigger();
+                    }
+                    if (menu) menu->close();
+                });
+                QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), field.mapToGlobal(QPoint(5, 5)));
+                QApplication::sendEvent(&field, &event);
+                QTest::qWait(50);
+            } else {
+                QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, dropped, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(&field, &enter);
+                QDropEvent drop(QPointF(5, 5), Qt::CopyAction, dropped, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(&field, &drop);
+            }
+        }
+        delete dropped;
+        QCOMPARE(boxes.boxes, QStringList{QStringLiteral("edit_field_test | Out of memory.")});
+        QCOMPARE(field.text(), QStringLiteral("12"));
+        QCOMPARE(changes.size(), 0);
+        QVERIFY(field.isUndoAvailable());
+        field.undo();
+        QCOMPARE(field.text(), QString());
+        QGuiApplication::clipboard()->clear();
+    }
+
+    // Under an address-space limit a ten-megabyte paste cannot be held: the
+    // box says so, Edit1 keeps its text, Edit2 its state, and the window goes
+    // on working (select all, type, compute).
+    void refusesAPasteMemoryCannotHold() {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("AddressSanitizer reserves terabytes of address space, so no address-space limit can apply");
+#endif
+        QProcess child;
+        const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/edit_field_memory_child");
+        child.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("ulimit -v 400000 && exec \"$0\""), path});
+        QVERIFY2(child.waitForFinished(60000), "child did not end");
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(child.readAllStandardOutput()).split(u'\n'),
+                 (QStringList{QStringLiteral("typed|12|shown|2.224"), QStringLiteral("box|Out of memory."),
+                              QStringLiteral("pasted|12|shown"), QStringLiteral("selected|2"),
+                              QStringLiteral("computed|5|1.787"), QString()}));
+    }
+};
+
+}  // namespace trelisca
+
+TRELISCA_FRAME_TEST_MAIN(trelisca::EditFieldTest)
+#include "edit_field_test.moc"

@@ -1,0 +1,498 @@
+// The main window as the user meets it: start state, keys and focus, the
+// result field's states, the compute action's texts and errors, closing,
+// cursors, colours and scrolling.
+#include <algorithm>
+#include <iterator>
+#include <memory>
+#include <utility>
+
+#include <QAccessible>
+#include <QBitmap>
+#include <QMenu>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "tests/ui/window/form_test_support.h"
+#include "tests/ui/frame/frame_test_main.h"
+#include "text/format_settings.h"
+#include "ui/window/main_form.h"
+#include "ui/frame/main_icon.h"
+
+namespace trelisca {
+
+class MainFormTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ErrorBoxRecorder> errorBoxes_;
+    std::unique_ptr<UnexpectedModalGuard> modalGuard_;
+    std::unique_ptr<TForm1> form_;
+
+    QWidget* Control(const QString& name) const { return form_->findChild<QWidget*>(name); }
+
+    // Types `text` into Edit1 as the user would, replacing what it holds.
+    void TypeIntoEdit1(const QString& text) {
+        form_->Edit1->setFocus(Qt::MouseFocusReason);
+        form_->Edit1->selectAll();
+        if (text.isEmpty()) {
+            QTest::keyClick(form_->Edit1, Qt::Key_Delete);
+        } else {
+            QTest::keyClicks(form_->Edit1, text);
+        }
+    }
+
+    void ClickCalcola() { QTest::mouseClick(form_->Button1, Qt::LeftButton); }
+
+private slots:
+    void init() {
+        DecimalSeparator = '.';
+        errorBoxes_ = std::make_unique<ErrorBoxRecorder>();
+        modalGuard_ = std::make_unique<UnexpectedModalGuard>();
+        form_ = std::make_unique<TForm1>();
+        form_->show();
+        QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    }
+
+    void cleanup() {
+        form_.reset();
+        const QString modal = modalGuard_->seen;
+        modalGuard_.reset();
+        errorBoxes_.reset();
+        QVERIFY2(modal.isEmpty(), qPrintable(QStringLiteral("unexpected modal window: ") + modal));
+    }
+
+    void startsWithEdit1FocusedAndBothFieldsEmpty() {
+        QCOMPARE(QApplication::focusWidget(), form_->Edit1);
+        QCOMPARE(form_->Edit1->text(), QString());
+        QVERIFY(form_->Edit2->isVisible());
+        QCOMPARE(form_->Edit2->text(), QString());
+        QCOMPARE(form_->windowTitle(), QStringLiteral("Trelisca"));
+        QVERIFY(!form_->horizontalScrollBar()->isVisible());
+        QVERIFY(!form_->verticalScrollBar()->isVisible());
+        QVERIFY(!form_->Button1->isDefault());
+        QVERIFY(!form_->Button2->isDefault());
+    }
+
+    void controlsCarryTheirNames_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("accessibleName");
+        QTest::newRow("Edit1") << "Edit1" << "n";
+        QTest::newRow("Edit2") << "Edit2" << "Nodi attesi";
+        QTest::newRow("Label1") << "Label1" << "n=";
+        QTest::newRow("Label2") << "Label2" << "Nodi attesi=";
+        QTest::newRow("Label7") << "Label7" << "QUENDARIO";
+        QTest::newRow("Label8") << "Label8" << "Valore atteso di nodi annodando a caso i capi di n fili";
+        QTest::newRow("Button1") << "Button1" << "Calcola";
+        QTest::newRow("Button2") << "Button2" << "<-- Esci";
+        QTest::newRow("Label3") << "Label3" << "(Per n fino a 30,000 uso una funzione ricosiva, poi una iterativa)";
+        QTest::newRow("Label4") << "Label4" << "(Si consiglia n minor di 100 milioni)";
+    }
+
+    void controlsCarryTheirNames() {
+        QFETCH(QString, name);
+        QFETCH(QString, accessibleName);
+        const QWidget* fields[] = {form_->Edit1, form_->Edit2, form_->Label1, form_->Label2, form_->Label7,
+                                   form_->Label8, form_->Button1, form_->Button2, form_->Label3, form_->Label4};
+        const QWidget* control = Control(name);
+        QVERIFY(control != nullptr);
+        QVERIFY(std::find(std::begin(fields), std::end(fields), control) != std::end(fields));
+        QCOMPARE(control->accessibleName(), accessibleName);
+        if (auto* label = qobject_cast<const QLabel*>(control)) {
+            QCOMPARE(label->text(), accessibleName);
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+            QCOMPARE(label->focusPolicy(), Qt::NoFocus);
+        }
+        if (auto* button = qobject_cast<const QAbstractButton*>(control)) {
+            QCOMPARE(button->text(), accessibleName);  // no '&': no accelerator
+        }
+    }
+
+    void keyboard_data() {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<bool>("edit2Hidden");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("focusAfter");
+        QTest::addColumn<int>("calcolaClicks");
+        QTest::addColumn<int>("esciClicks");
+        QTest::addColumn<QString>("selectedAfter");  // of the focused field
+
+        const int none = Qt::NoModifier;
+        const int shift = Qt::ShiftModifier;
+        const int ctrl = Qt::ControlModifier;
+        const int alt = Qt::AltModifier;
+        const int keypad = Qt::KeypadModifier;
+        // Edit1 holds "7", Edit2 "abc"; neither has a selection at the start.
+        QTest::newRow("Tab Edit1 to Edit2, selecting all") << "Edit1" << false << int(Qt::Key_Tab) << none << "Edit2" << 0 << 0 << "abc";
+        QTest::newRow("Tab Edit1 skips hidden Edit2") << "Edit1" << true << int(Qt::Key_Tab) << none << "Button1" << 0 << 0 << "";
+        QTest::newRow("Tab Edit2 to Button1") << "Edit2" << false << int(Qt::Key_Tab) << none << "Button1" << 0 << 0 << "";
+        QTest::newRow("Tab Button1 to Button2") << "Button1" << false << int(Qt::Key_Tab) << none << "Button2" << 0 << 0 << "";
+        QTest::newRow("Tab Button2 wraps to Edit1, selecting all") << "Button2" << false << int(Qt::Key_Tab) << none << "Edit1" << 0 << 0 << "7";
+        QTest::newRow("Shift+Tab Edit1 wraps to Button2") << "Edit1" << false << int(Qt::Key_Tab) << shift << "Button2" << 0 << 0 << "";
+        QTest::newRow("Backtab Button1 to Edit2, selecting all") << "Button1" << false << int(Qt::Key_Backtab) << shift << "Edit2" << 0 << 0 << "abc";
+        QTest::newRow("Backtab Button1 skips hidden Edit2") << "Button1" << true << int(Qt::Key_Backtab) << shift << "Edit1" << 0 << 0 << "7";
+        QTest::newRow("Ctrl+Tab in Edit1 runs nothing") << "Edit1" << false << int(Qt::Key_Tab) << ctrl << "Edit1" << 0 << 0 << "";
+        QTest::newRow("Ctrl+Tab on Button1 runs nothing") << "Button1" << false << int(Qt::Key_Tab) << ctrl << "Button1" << 0 << 0 << "";
+        QTest::newRow("Enter on Button1 clicks it") << "Button1" << false << int(Qt::Key_Return) << none << "Button1" << 1 << 0 << "";
+        QTest::newRow("keypad Enter on Button1 clicks it") << "Button1" << false << int(Qt::Key_Enter) << keypad << "Button1" << 1 << 0 << "";
+        QTest::newRow("Enter on Button2 clicks it") << "Button2" << false << int(Qt::Key_Return) << none << "Button2" << 0 << 1 << "";
+        QTest::newRow("Space on Button1 clicks it") << "Button1" << false << int(Qt::Key_Space) << none << "Button1" << 1 << 0 << "";
+        QTest::newRow("Space on Button2 clicks it") << "Button2" << false << int(Qt::Key_Space) << none << "Button2" << 0 << 1 << "";
+        QTest::newRow("Shift+Enter on Button1 runs nothing") << "Button1" << false << int(Qt::Key_Return) << shift << "Button1" << 0 << 0 << "";
+        QTest::newRow("Ctrl+Enter on Button1 runs nothing") << "Button1" << false << int(Qt::Key_Return) << ctrl << "Button1" << 0 << 0 << "";
+        QTest::newRow("Esc on Button1 runs nothing") << "Button1" << false << int(Qt::Key_Escape) << none << "Button1" << 0 << 0 << "";
+        QTest::newRow("Enter in Edit1 runs nothing") << "Edit1" << false << int(Qt::Key_Return) << none << "Edit1" << 0 << 0 << "";
+        QTest::newRow("keypad Enter in Edit2 runs nothing") << "Edit2" << false << int(Qt::Key_Enter) << keypad << "Edit2" << 0 << 0 << "";
+        QTest::newRow("Esc in Edit1 runs nothing") << "Edit1" << false << int(Qt::Key_Escape) << none << "Edit1" << 0 << 0 << "";
+        QTest::newRow("Right Button1 to Button2") << "Button1" << false << int(Qt::Key_Right) << none << "Button2" << 0 << 0 << "";
+        QTest::newRow("Down Button1 to Button2") << "Button1" << false << int(Qt::Key_Down) << none << "Button2" << 0 << 0 << "";
+        QTest::newRow("Right Button2 wraps to Edit1, selecting all") << "Button2" << false << int(Qt::Key_Right) << none << "Edit1" << 0 << 0 << "7";
+        QTest::newRow("Left Button1 to Edit2, selecting all") << "Button1" << false << int(Qt::Key_Left) << none << "Edit2" << 0 << 0 << "abc";
+        QTest::newRow("Up Button1 skips hidden Edit2") << "Button1" << true << int(Qt::Key_Up) << none << "Edit1" << 0 << 0 << "7";
+        QTest::newRow("Alt+Right on Button1 keeps the focus") << "Button1" << false << int(Qt::Key_Right) << alt << "Button1" << 0 << 0 << "";
+        QTest::newRow("Left in Edit1 moves the caret only") << "Edit1" << false << int(Qt::Key_Left) << none << "Edit1" << 0 << 0 << "";
+        QTest::newRow("Down in Edit2 moves the caret only") << "Edit2" << false << int(Qt::Key_Down) << none << "Edit2" << 0 << 0 << "";
+        QTest::newRow("Alt+C in Edit1 is no accelerator") << "Edit1" << false << int(Qt::Key_C) << alt << "Edit1" << 0 << 0 << "";
+        QTest::newRow("Alt+E on Button1 is no accelerator") << "Button1" << false << int(Qt::Key_E) << alt << "Button1" << 0 << 0 << "";
+    }
+
+    void keyboard() {
+        QFETCH(QString, start);
+        QFETCH(bool, edit2Hidden);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, focusAfter);
+        QFETCH(int, calcolaClicks);
+        QFETCH(int, esciClicks);
+        QFETCH(QString, selectedAfter);
+
+        form_->Edit1->setText(QStringLiteral("7"));
+        form_->Edit2->setText(QStringLiteral("abc"));
+        form_->Edit2->setVisible(!edit2Hidden);
+        QWidget* startControl = Control(start);
+        startControl->setFocus(Qt::MouseFocusReason);
+        form_->Edit1->deselect();
+        form_->Edit2->deselect();
+        QCOMPARE(QApplication::focusWidget(), startControl);
+        QSignalSpy calcola(form_->Button1, &QPushButton::clicked);
+        QSignalSpy esci(form_->Button2, &QPushButton::clicked);
+
+        QTest::keyClick(startControl, static_cast<Qt::Key>(key), static_cast<Qt::KeyboardModifiers>(modifiers));
+
+        QCOMPARE(QApplication::focusWidget(), Control(focusAfter));
+        QCOMPARE(calcola.count(), calcolaClicks);
+        QCOMPARE(esci.count(), esciClicks);
+        if (auto* field = qobject_cast<QLineEdit*>(Control(focusAfter))) QCOMPARE(field->selectedText(), selectedAfter);
+        QCOMPARE(errorBoxes_->boxes, QStringList());
+    }
+
+    void focusedButtonIsDrawnAsDefault() {
+        form_->Button2->setFocus(Qt::TabFocusReason);
+        QVERIFY(form_->Button2->isDefault());
+        QVERIFY(!form_->Button1->isDefault());
+        form_->Edit1->setFocus(Qt::TabFocusReason);
+        QVERIFY(!form_->Button2->isDefault());
+    }
+
+    void mousePressInFieldLeavesCaretWithoutSelection() {
+        form_->Edit2->setText(QStringLiteral("12345"));
+        QTest::mouseClick(form_->Edit2, Qt::LeftButton, {}, QPoint(4, form_->Edit2->height() / 2));
+        QCOMPARE(QApplication::focusWidget(), form_->Edit2);
+        QCOMPARE(form_->Edit2->selectedText(), QString());
+    }
+
+    void clickOnCalcolaMovesFocusAndEnterRepeats() {
+        TypeIntoEdit1(QStringLiteral("1000"));
+        ClickCalcola();
+        QCOMPARE(QApplication::focusWidget(), form_->Button1);
+        QVERIFY(form_->Button1->isDefault());
+        QCOMPARE(form_->Edit2->text(), QStringLiteral("4.436"));
+        form_->Edit2->setText(QStringLiteral("typed by the user"));
+        QTest::keyClick(form_->Button1, Qt::Key_Return);
+        QCOMPARE(form_->Edit2->text(), QStringLiteral("4.436"));
+        QCOMPARE(form_->Edit1->text(), QStringLiteral("1000"));
+    }
+
+    void computeAction_data() {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("0 recursive, n itself") << "0" << "0.000";
+        QTest::newRow("-5 recursive, n itself") << "-5" << "-5.000";
+        QTest::newRow("30000 deepest recursion") << "30000" << "6.136";
+        QTest::newRow("30001 first iterative") << "30001" << "6.136";
+        QTest::newRow("2147483647 largest n") << "2147483647" << "11.725";
+        // Ten integer digits need the window's precision of 12: with 9 the
+        // text would turn exponential (-2.14748365E9).
+        QTest::newRow("$80000001 ten digits, negative") << "$80000001" << "-2147483647.000";
+        QTest::newRow("$80000000 smallest n") << "$80000000" << "-2147483648.000";
+        QTest::newRow("-1000000000 ten digits, decimal") << "-1000000000" << "-1000000000.000";
+    }
+
+    void computeAction() {
+        QFETCH(QString, input);
+        QFETCH(QString, result);
+        TypeIntoEdit1(input);
+        QVERIFY(form_->Edit2->isHidden());
+        ClickCalcola();
+        QCOMPARE(form_->Edit2->text(), result);
+        QVERIFY(form_->Edit2->isVisible());
+        QCOMPARE(form_->Edit1->text(), input);
+        QCOMPARE(errorBoxes_->boxes, QStringList());
+    }
+
+    // The result is wider than its field: the field shows it from its start,
+    // so the sign stays in view; the input field is left as the user left it.
+    void longResultShowsItsStart() {
+        TypeIntoEdit1(QStringLiteral("$80000000"));
+        const int inputCaret = form_->Edit1->cursorPosition();
+        ClickCalcola();
+        QCOMPARE(form_->Edit2->text(), QStringLiteral("-2147483648.000"));
+        QVERIFY(QFontMetrics(form_->Edit2->font()).horizontalAdvance(form_->Edit2->text()) > form_->Edit2->width());
+        QCOMPARE(form_->Edit2->cursorPosition(), 0);
+        QCOMPARE(form_->Edit1->text(), QStringLiteral("$80000000"));
+        QCOMPARE(form_->Edit1->cursorPosition(), inputCaret);
+    }
+
+    void resultUsesTheDecimalSeparatorOfTheClick() {
+        TypeIntoEdit1(QStringLiteral("1000"));
+        DecimalSeparator = ',';
+        ClickCalcola();
+        QCOMPARE(form_->Edit2->text(), QStringLiteral("4,436"));
+        DecimalSeparator = '.';
+        QCOMPARE(form_->Edit2->text(), QStringLiteral("4,436"));
+    }
+
+    void rejectedInputShowsItsMessage_data() {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("empty") << "" << "main_form_test | '' is not a valid integer value.";
+        QTest::newRow("12a") << "12a" << "main_form_test | '12a' is not a valid integer value.";
+        QTest::newRow("5000 characters pasted")
+            << QString(5000, QLatin1Char('9')) << "main_form_test | Format result longer than 4096 characters.";
+        // The cap counts the characters the field holds: 4065 of them still
+        // give the usual message, quoting the field's text as it is.
+        const QString capped = QStringLiteral("main_form_test | Format result longer than 4096 characters.");
+        const auto repeated = [](const QString& character, int count) { return character.repeated(count); };
+        for (const auto& [name, character] : {std::pair{"accented", QStringLiteral("\u00e9")},
+                                              std::pair{"CJK", QStringLiteral("\u6570")},
+                                              std::pair{"emoji", QStringLiteral("\U0001F600")}}) {
+            const QString longest = repeated(character, 4065);
+            QTest::newRow(qPrintable(QStringLiteral("4065 %1").arg(QLatin1String(name))))
+                << longest << QStringLiteral("main_form_test | '%1' is not a valid integer value.").arg(longest);
+            QTest::newRow(qPrintable(QStringLiteral("4066 %1").arg(QLatin1String(name)))) << longest + character << capped;
+        }
+    }
+
+    void rejectedInputShowsItsMessage() {
+        QFETCH(QString, input);
+        QFETCH(QString, box);
+        form_->Edit1->setFocus(Qt::MouseFocusReason);
+        form_->Edit1->setText(input);  // a paste: one change of the whole text
+        ClickCalcola();
+        QCOMPARE(errorBoxes_->boxes, QStringList{box});
+        QCOMPARE(form_->Edit1->text(), input);
+    }
+
+    // Each row: a script of steps, then the state of Edit2 it must leave.
+    // Steps: "type:<text>" replaces Edit1's text by typing, "calc" clicks
+    // "Calcola".
+    void resultFieldStates_data() {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<bool>("visible");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("boxes");
+        QTest::newRow("initial: visible and empty") << QStringList{} << true << "" << 0;
+        QTest::newRow("shown by a compute") << QStringList{"type:10", "calc"} << true << "2.133" << 0;
+        QTest::newRow("hidden by a change, keeping its text") << QStringList{"type:10", "calc", "type:1"} << false << "2.133" << 0;
+        QTest::newRow("failed compute keeps initial") << QStringList{"calc"} << true << "" << 1;
+        QTest::newRow("failed compute keeps shown") << QStringList{"type:10", "calc", "type:x", "calc"} << false << "2.133" << 1;
+        QTest::newRow("failed compute keeps hidden") << QStringList{"type:x", "calc"} << false << "" << 1;
+        QTest::newRow("compute after failure shows new text") << QStringList{"type:x", "calc", "type:100", "calc"} << true << "3.284" << 1;
+        QTest::newRow("same text twice stays shown") << QStringList{"type:10", "calc", "calc"} << true << "2.133" << 0;
+    }
+
+    void resultFieldStates() {
+        QFETCH(QStringList, steps);
+        QFETCH(bool, visible);
+        QFETCH(QString, text);
+        QFETCH(int, boxes);
+        for (const QString& step : steps) {
+            if (step == QStringLiteral("calc")) {
+                ClickCalcola();
+            } else {
+                TypeIntoEdit1(step.mid(5));
+            }
+        }
+        QCOMPARE(form_->Edit2->isVisible(), visible);
+        QCOMPARE(form_->Edit2->text(), text);
+        QCOMPARE(errorBoxes_->boxes.size(), boxes);
+    }
+
+    void sameResultTwiceLeavesTheFieldUntouched() {
+        TypeIntoEdit1(QStringLiteral("3"));
+        ClickCalcola();
+        form_->Edit2->setCursorPosition(1);
+        QSignalSpy changes(form_->Edit2, &QLineEdit::textChanged);
+        ClickCalcola();
+        QCOMPARE(form_->Edit2->text(), QStringLiteral("1.533"));
+        QCOMPARE(changes.count(), 0);
+        QCOMPARE(form_->Edit2->cursorPosition(), 1);
+    }
+
+    void closingQuitsAndKeepsTheWindow() {
+        // The application's own loop: a quit request taken earlier leaves
+        // every nested loop ended at once, exec() starts afresh.
+        QTimer timeout;
+        timeout.setSingleShot(true);
+        connect(&timeout, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        timeout.start(5000);
+        QTimer::singleShot(0, form_.get(), [this] { form_->close(); });
+        QCOMPARE(QCoreApplication::exec(), 0);  // ended by the frame's quit request
+        QVERIFY(form_->isVisible());
+    }
+
+    void exitButtonEndsTheLoop_data() {
+        QTest::addColumn<int>("key");  // 0: a mouse click
+        QTest::newRow("click") << 0;
+        QTest::newRow("Space") << int(Qt::Key_Space);
+        QTest::newRow("Return") << int(Qt::Key_Return);
+    }
+
+    void exitButtonEndsTheLoop() {
+        QFETCH(int, key);
+        QCoreApplication::processEvents();  // no quit left over from an earlier test
+        QTimer timeout;
+        timeout.setSingleShot(true);
+        connect(&timeout, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        timeout.start(5000);
+        QTimer::singleShot(0, form_.get(), [this, key] {
+            if (key == 0) {
+                QTest::mouseClick(form_->Button2, Qt::LeftButton);
+            } else {
+                form_->Button2->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(form_->Button2, static_cast<Qt::Key>(key));
+            }
+        });
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QVERIFY(form_->isVisible());
+    }
+
+    // A screen reader announces the window as the program's frame, by its
+    // caption; the task list names it by the title.
+    void windowIsExposedAsAFrameWithItsCaption() {
+        QAccessibleInterface* window = QAccessible::queryAccessibleInterface(form_.get());
+        QVERIFY(window != nullptr);
+        QCOMPARE(window->role(), QAccessible::Window);
+        QCOMPARE(window->text(QAccessible::Name), QStringLiteral("Trelisca"));
+        QCOMPARE(form_->windowIconText(), QStringLiteral("main_form_test"));
+    }
+
+    void contextMenuIsItalian() {
+        const std::unique_ptr<QMenu> menu(form_->Edit1->createStandardContextMenu());
+        QStringList texts;
+        for (const QAction* action : menu->actions()) {
+            if (!action->isSeparator()) texts << action->text().section(QLatin1Char('\t'), 0, 0);
+        }
+        QCOMPARE(texts, (QStringList{"Ann&ulla", "&Rifai", "&Taglia", "&Copia", "&Incolla", "Elimina", "Seleziona tutto"}));
+    }
+
+    void cursors_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("shape");
+        QTest::addColumn<QPoint>("hotSpot");
+        QTest::addColumn<bool>("hotSpotBlack");
+        QTest::newRow("Label2 drag, at the black tip") << "Label2" << int(Qt::BitmapCursor) << QPoint(0, 0) << true;
+        QTest::newRow("Button2 split, white between the bars") << "Button2" << int(Qt::BitmapCursor) << QPoint(16, 14) << false;
+        QTest::newRow("Button1 help") << "Button1" << int(Qt::WhatsThisCursor) << QPoint() << false;
+        QTest::newRow("Label1 arrow") << "Label1" << int(Qt::ArrowCursor) << QPoint() << false;
+        QTest::newRow("Edit1 text cursor") << "Edit1" << int(Qt::IBeamCursor) << QPoint() << false;
+    }
+
+    void cursors() {
+        QFETCH(QString, name);
+        QFETCH(int, shape);
+        QFETCH(QPoint, hotSpot);
+        QFETCH(bool, hotSpotBlack);
+        const QCursor cursor = Control(name)->cursor();
+        QCOMPARE(int(cursor.shape()), shape);
+        if (shape != Qt::BitmapCursor) return;
+        QCOMPARE(cursor.hotSpot(), hotSpot);
+        const QImage black = cursor.bitmap().toImage();
+        const QImage opaque = cursor.mask().toImage();
+        QCOMPARE(black.size(), QSize(32, 32));
+        QCOMPARE(opaque.size(), QSize(32, 32));
+        // A set bit reads back as black.
+        QCOMPARE(QColor(opaque.pixel(hotSpot)), QColor(Qt::black));
+        QCOMPARE(QColor(black.pixel(hotSpot)) == QColor(Qt::black), hotSpotBlack);
+        QCOMPARE(QColor(opaque.pixel(31, 31)), QColor(Qt::white));  // transparent corner
+    }
+
+    void colours_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QColor>("background");
+        QTest::addColumn<QColor>("text");
+        QTest::addColumn<bool>("italic");
+        QTest::addColumn<bool>("underline");
+        const QColor aqua(0, 255, 255), yellow(255, 255, 0), red(255, 0, 0), blue(0, 0, 255), navy(0, 0, 128),
+            maroon(128, 0, 0), black(0, 0, 0);
+        QTest::newRow("Label1 red on aqua") << "Label1" << aqua << red << false << false;
+        QTest::newRow("Label2 red on aqua") << "Label2" << aqua << red << false << false;
+        QTest::newRow("Label7 black on aqua") << "Label7" << aqua << black << false << false;
+        QTest::newRow("Label8 navy on aqua") << "Label8" << aqua << navy << false << false;
+        QTest::newRow("Label3 maroon italic on yellow") << "Label3" << yellow << maroon << true << false;
+        QTest::newRow("Label4 maroon italic on yellow") << "Label4" << yellow << maroon << true << false;
+        QTest::newRow("Edit1 blue") << "Edit1" << QColor() << blue << false << false;
+        QTest::newRow("Edit2 blue") << "Edit2" << QColor() << blue << false << false;
+        QTest::newRow("Button1 black underlined") << "Button1" << QColor() << black << false << true;
+        QTest::newRow("Button2 black") << "Button2" << QColor() << black << false << false;
+    }
+
+    void colours() {
+        QFETCH(QString, name);
+        QFETCH(QColor, background);
+        QFETCH(QColor, text);
+        QFETCH(bool, italic);
+        QFETCH(bool, underline);
+        const QWidget* control = Control(name);
+        QVERIFY(control->font().bold());
+        QCOMPARE(control->font().italic(), italic);
+        QCOMPARE(control->font().underline(), underline);
+        const QPalette& palette = control->palette();
+        if (qobject_cast<const QLabel*>(control)) {
+            QVERIFY(control->autoFillBackground());
+            QCOMPARE(palette.color(QPalette::Window), background);
+            QCOMPARE(palette.color(QPalette::WindowText), text);
+        } else if (qobject_cast<const QLineEdit*>(control)) {
+            QCOMPARE(palette.color(QPalette::Text), text);
+        } else {
+            QCOMPARE(palette.color(QPalette::ButtonText), text);
+        }
+        QCOMPARE(form_->palette().color(QPalette::Window), form_->palette().color(QPalette::Button));
+    }
+
+    void scrollsWhenSmallerThanItsControls() {
+        const QRect before = form_->Button2->geometry();
+        const QSize design = form_->size();
+        form_->resize(300, 150);
+        QTRY_VERIFY(form_->horizontalScrollBar()->isVisible() && form_->verticalScrollBar()->isVisible());
+        QCOMPARE(form_->Button2->geometry(), before);
+        form_->resize(design);
+        QTRY_VERIFY(!form_->horizontalScrollBar()->isVisible() && !form_->verticalScrollBar()->isVisible());
+        QCOMPARE(form_->Button2->geometry(), before);
+    }
+
+    void iconIsThe32PixelImage() {
+        const QIcon icon = MainIcon();
+        QVERIFY(!icon.isNull());
+        QCOMPARE(icon.availableSizes(), QList<QSize>{QSize(32, 32)});
+        const QImage image = icon.pixmap(32, 32).toImage();
+        QCOMPARE(image.size(), QSize(32, 32));
+        QCOMPARE(QColor(image.pixel(16, 1)), QColor(0, 255, 255));  // the aqua tile
+    }
+};
+
+}  // namespace trelisca
+
+TRELISCA_FRAME_TEST_MAIN(trelisca::MainFormTest)
+#include "main_form_test.moc"

@@ -1,0 +1,73 @@
+#include "ui/frame/error_box.h"
+
+#include <cstdio>
+#include <utility>
+
+#include <QApplication>
+#include <QPointer>
+#include <QWidget>
+
+#include "ui/frame/application_title.h"
+#include "ui/frame/stop_box.h"
+
+namespace trelisca {
+
+namespace {
+
+ErrorBoxPresenter& CurrentPresenter() {
+    static ErrorBoxPresenter presenter;
+    return presenter;
+}
+
+// Last way out when even the box fails (no memory, no display).
+void WriteToStandardError(const QString& caption, const QString& text) noexcept {
+    try {
+        std::fprintf(stderr, "%s: %s\n", caption.toLocal8Bit().constData(), text.toLocal8Bit().constData());
+    } catch (...) {
+        std::fputs("error box could not be shown\n", stderr);
+    }
+}
+
+}  // namespace
+
+ErrorBoxPresenter SetErrorBoxPresenter(ErrorBoxPresenter presenter) {
+    return std::exchange(CurrentPresenter(), std::move(presenter));
+}
+
+QString ErrorBoxText(const Exception& error) { return QString::fromStdString(error.Message()) + u'.'; }
+
+void ShowErrorBox(const Exception& error) noexcept {
+    try {
+        ShowStopBox(ApplicationTitle(), ErrorBoxText(error));
+    } catch (...) {
+        std::fprintf(stderr, "%s.\n", error.what());
+    }
+}
+
+void ShowStopBox(const QString& caption, const QString& text) noexcept {
+    try {
+        if (const ErrorBoxPresenter& presenter = CurrentPresenter()) {
+            presenter(caption, text);
+        } else {
+            PresentStopBox(caption, text);
+        }
+    } catch (...) {
+        WriteToStandardError(caption, text);
+    }
+}
+
+void PresentStopBox(const QString& caption, const QString& text) {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        WriteToStandardError(caption, text);
+        return;
+    }
+    const QPointer<QWidget> previouslyActive = QApplication::activeWindow();
+    // A message echoes the user's input: the box shows it as plain text.
+    TStopBox box(caption, text);
+    box.exec();
+    if (previouslyActive) {
+        previouslyActive->activateWindow();
+    }
+}
+
+}  // namespace trelisca

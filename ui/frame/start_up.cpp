@@ -1,0 +1,68 @@
+#include "ui/frame/start_up.h"
+
+#include <pthread.h>
+
+#include <csignal>
+#include <cstddef>
+
+#include "text/format_settings.h"
+#include "ui/frame/application_frame.h"
+#include "ui/frame/application_object.h"
+#include "ui/frame/current_error.h"
+#include "ui/frame/fatal_toolkit_message.h"
+#include "ui/frame/format_settings_watcher.h"
+#include "ui/frame/session_bus_check.h"
+#include "ui/frame/start_up_error.h"
+#include "ui/frame/termination_signals.h"
+
+namespace trelisca {
+
+namespace {
+
+// The toolkit's helper threads (the X event reader, the session bus) get the
+// stack limit, often 8 MiB, as their stack. They need little, and under a
+// tight address-space limit (`ulimit -v`) a thread that cannot be made leaves
+// the toolkit waiting for it for ever.
+constexpr std::size_t HelperThreadStackBytes = std::size_t{2} << 20;
+
+void LimitHelperThreadStacks() {
+    pthread_attr_t attributes;
+    if (pthread_attr_init(&attributes) != 0) return;
+    if (pthread_attr_setstacksize(&attributes, HelperThreadStackBytes) == 0) {
+        pthread_setattr_default_np(&attributes);
+    }
+    pthread_attr_destroy(&attributes);
+}
+
+}  // namespace
+
+void RunProgram(int& argc, char** argv, void (*createMainForm)(), const StartUpOptions& options) {
+    EndAtOnceOnTerminationSignals();
+    // A desktop program outlives a closed standard error: writing to a pipe
+    // that nobody reads fails with EPIPE instead of ending the process.
+    std::signal(SIGPIPE, SIG_IGN);
+    EndOnFatalToolkitMessage();
+    // The arithmetic is emulated in integer code and touches no floating-point
+    // unit settings, so there are none to establish here.
+    PrepareErrorKinds();
+    StepAroundUnresponsiveSessionBus();
+    LimitHelperThreadStacks();
+    try {
+        ReadFormatSettings(options.localeRoot);
+        TApplication* application = CreateApplication(argc, argv);
+        ToolkitStarted();
+        new FormatSettingsWatcher(options.localeRoot, application);
+        createMainForm();
+        // Only now can the loop take log-off and shut-down; until here they
+        // end the program at once.
+        new TerminationSignals(application);
+    } catch (...) {
+        ToolkitStarted();
+        ReportStartUpError();
+        ExitProgram(1);
+    }
+    RunMessageLoop();
+    ExitProgram(0);
+}
+
+}  // namespace trelisca

@@ -1,9 +1,0 @@
-#include "ui/main_icon.h"
-
-#include <QString>
-
-namespace trelisca {
-
-QIcon MainIcon() { return QIcon(QString::fromLatin1(MainIconResource)); }
-
-}  // namespace trelisca

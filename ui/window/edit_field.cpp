@@ -1,0 +1,387 @@
+#include "ui/window/edit_field.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFocusEvent>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleHints>
+#include <QStyleOptionFrame>
+#include <QTextCharFormat>
+
+#include "ui/frame/application_frame.h"
+#include "ui/window/insertion_memory.h"
+
+namespace trelisca {
+namespace {
+
+// The toolkit's field keeps these between its frame and its text.
+constexpr int HorizontalMargin = 2;
+constexpr int VerticalMargin = 1;
+
+bool IsLineControl(const QObject* object) {
+    return qstrcmp(object->metaObject()->className(), "QWidgetLineControl") == 0;
+}
+
+}  // namespace
+
+TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {
+    // The toolkit's field blinks its caret from its line control, measuring
+    // the whole text each time; the field blinks its own caret instead.
+    for (QObject* child : children()) {
+        if (IsLineControl(child)) child->installEventFilter(this);
+    }
+    const auto changed = [this] {
+        RestartBlink();
+        update();
+    };
+    connect(this, &QLineEdit::textChanged, this, changed);
+    connect(this, &QLineEdit::cursorPositionChanged, this, changed);
+    connect(this, &QLineEdit::selectionChanged, this, changed);
+}
+
+bool TEdit::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Timer && IsLineControl(watched)) return true;
+    return QLineEdit::eventFilter(watched, event);
+}
+
+QRect TEdit::LineRect() const {
+    QStyleOptionFrame panel;
+    initStyleOption(&panel);
+    const QRect r = style()->subElementRect(QStyle::SE_LineEditContents, &panel, this).marginsRemoved(textMargins());
+    const QFontMetrics metrics = fontMetrics();
+    int top = r.y() + (r.height() - metrics.height() + 1) / 2;
+    if (alignment() & Qt::AlignTop) top = r.y() + VerticalMargin;
+    if (alignment() & Qt::AlignBottom) top = r.y() + r.height() - metrics.height() - VerticalMargin;
+    return {r.x() + HorizontalMargin, top, r.width() - 2 * HorizontalMargin, metrics.height()};
+}
+
+qreal TEdit::TextLeft(const TextPiece& piece) const {
+    return LineRect().x() - (piece.X(scroll_.origin) + scroll_.offset);
+}
+
+void TEdit::Rescroll() {
+    const QFontMetrics metrics = fontMetrics();
+    const int leftBearing = std::max(0, -metrics.minLeftBearing());
+    const int rightBearing = std::max(0, -metrics.minRightBearing());
+    scroll_ = KeepCaretVisible(text(), font(), LineRect().width(), leftBearing, rightBearing, cursorPosition(), scroll_);
+}
+
+bool TEdit::CaretShown() const {
+    return hasFocus() && caretOn_ && !isReadOnly() &&
+           (!hasSelectedText() || style()->styleHint(QStyle::SH_BlinkCursorWhenTextSelected, nullptr, this));
+}
+
+void TEdit::paintEvent(QPaintEvent* event) {
+    if (echoMode() != QLineEdit::Normal) {
+        QLineEdit::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    QStyleOptionFrame panel;
+    initStyleOption(&panel);
+    style()->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &painter, this);
+
+    const QRect contents =
+        style()->subElementRect(QStyle::SE_LineEditContents, &panel, this).marginsRemoved(textMargins());
+    painter.setClipRect(contents);
+    Rescroll();
+    const QRect line = LineRect();
+    TextPiece piece =
+        VisiblePieceComposing(text(), font(), line.width(), scroll_, cursorPosition(), composed_, composedFormats_);
+    // Past the caret, the layout's positions count the composed text too.
+    const qsizetype composing = piece.Layout().preeditAreaText().size();
+    const auto inLayout = [&](qsizetype position) {
+        return position - piece.Start() + (position > cursorPosition() ? composing : 0);
+    };
+    const QFontMetrics metrics = fontMetrics();
+    const QPointF topLeft(TextLeft(piece), line.y() - (std::round(piece.Line().ascent()) - metrics.ascent()));
+
+    const QPalette& pal = palette();
+    painter.setPen(pal.text().color());
+    QList<QTextLayout::FormatRange> selections;
+    if (hasSelectedText()) {
+        const qsizetype start = std::max<qsizetype>(selectionStart(), piece.Start());
+        const qsizetype end = std::min<qsizetype>(selectionEnd(), piece.End());
+        if (start < end) {
+            QTextLayout::FormatRange range;
+            range.start = static_cast<int>(inLayout(start));
+            range.length = static_cast<int>(inLayout(end) - inLayout(start));
+            range.format.setBackground(pal.brush(QPalette::Highlight));
+            range.format.setForeground(pal.brush(QPalette::HighlightedText));
+            selections.append(range);
+        }
+    }
+    piece.Layout().draw(&painter, topLeft, selections, contents);
+    if (CaretShown() && cursorPosition() >= piece.Start() && cursorPosition() <= piece.End()) {
+        const qsizetype caret = inLayout(cursorPosition()) + (composing ? composedCaret_ : 0);
+        piece.Layout().drawCursor(&painter, topLeft, static_cast<int>(caret),
+                                  style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, this));
+    }
+}
+
+qsizetype TEdit::PositionAt(QPoint point) const {
+    const QRect line = LineRect();
+    const TextPiece piece = VisiblePiece(text(), font(), line.width(), scroll_);
+    return std::clamp<qsizetype>(piece.PositionAt(point.x() - TextLeft(piece)), 0, text().size());
+}
+
+QRect TEdit::CaretRect() const {
+    const QRect line = LineRect();
+    const TextPiece piece = VisiblePiece(text(), font(), line.width(), scroll_);
+    const int x = static_cast<int>(std::round(TextLeft(piece) + piece.X(cursorPosition())));
+    const int width = style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, this);
+    return {x - width, line.y(), 2 * width + 1, line.height()};
+}
+
+QVariant TEdit::inputMethodQuery(Qt::InputMethodQuery query) const {
+    if (query == Qt::ImCursorRectangle || query == Qt::ImAnchorRectangle) return CaretRect();
+    return QLineEdit::inputMethodQuery(query);
+}
+
+void TEdit::RestartBlink() {
+    caretOn_ = true;
+    const int flashTime = QGuiApplication::styleHints()->cursorFlashTime();
+    if (hasFocus() && flashTime >= 2) {
+        blink_.start(flashTime / 2, this);
+    } else {
+        blink_.stop();
+    }
+}
+
+void TEdit::StopBlink() {
+    blink_.stop();
+    caretOn_ = false;
+}
+
+void TEdit::focusInEvent(QFocusEvent* event) {
+    QLineEdit::focusInEvent(event);
+    RestartBlink();
+    update();
+}
+
+void TEdit::focusOutEvent(QFocusEvent* event) {
+    QLineEdit::focusOutEvent(event);
+    StopBlink();
+    update();
+}
+
+void TEdit::timerEvent(QTimerEvent* event) {
+    if (event->timerId() == blink_.timerId()) {
+        caretOn_ = !caretOn_;
+        update(CaretRect());
+    } else if (event->timerId() == tripleClick_.timerId()) {
+        tripleClick_.stop();
+    } else {
+        QLineEdit::timerEvent(event);
+    }
+}
+
+qsizetype TEdit::SelectedLength() const { return hasSelectedText() ? selectionLength() : 0; }
+
+bool TEdit::GuardedInsert(const QString& inserted) {
+    bool done = false;
+    RunGuarded(this, [&] {
+        if (!EditFits(inserted.size(), SelectedLength(), text().size())) throw std::bad_alloc();
+        insert(inserted);
+        done = true;
+    });
+    return done;
+}
+
+void TEdit::GuardedPaste(QClipboard::Mode mode) {
+    if (isReadOnly()) return;
+    RunGuarded(this, [&] {
+        const QString clip = QGuiApplication::clipboard()->text(mode);
+        if (!EditFits(clip.size(), SelectedLength(), text().size())) throw std::bad_alloc();
+        if (mode == QClipboard::Clipboard) {
+            paste();  // the toolkit's paste keeps its own undo step
+        } else {
+            insert(clip);
+        }
+    });
+}
+
+void TEdit::keyPressEvent(QKeyEvent* event) {
+    if (event == QKeySequence::Paste) {
+        GuardedPaste(QClipboard::Clipboard);
+        event->accept();
+        return;
+    }
+    // A key that puts text in or takes the selection out; the undo record of
+    // a large selection typed over or deleted costs memory too.
+    const bool edits = !event->text().isEmpty() || event == QKeySequence::Delete || event == QKeySequence::Cut ||
+                       event->key() == Qt::Key_Backspace || event == QKeySequence::DeleteEndOfWord ||
+                       event == QKeySequence::DeleteStartOfWord || event == QKeySequence::DeleteCompleteLine;
+    if (edits && !isReadOnly() && !EditFits(event->text().size(), SelectedLength(), text().size())) {
+        RunGuarded(this, [] { throw std::bad_alloc(); });
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void TEdit::ExtendSelectionTo(qsizetype position) {
+    const qsizetype anchor = !hasSelectedText()                  ? cursorPosition()
+                             : cursorPosition() == selectionStart() ? selectionEnd()
+                                                                    : selectionStart();
+    if (position == anchor) {
+        setCursorPosition(static_cast<int>(position));
+    } else {
+        setSelection(static_cast<int>(anchor), static_cast<int>(position - anchor));
+    }
+}
+
+void TEdit::mousePressEvent(QMouseEvent* event) {
+    const QPoint point = event->position().toPoint();
+    if (event->button() == Qt::LeftButton && tripleClick_.isActive() &&
+        (point - tripleClickPoint_).manhattanLength() < QApplication::startDragDistance()) {
+        selectAll();
+        event->accept();
+        return;
+    }
+    if (event->button() != Qt::LeftButton && event->button() != Qt::MiddleButton) {
+        event->ignore();
+        return;
+    }
+    const qsizetype position = PositionAt(point);
+    if (event->modifiers() & Qt::ShiftModifier) {
+        ExtendSelectionTo(position);
+    } else {
+        setCursorPosition(static_cast<int>(position));
+    }
+    selecting_ = event->button() == Qt::LeftButton;
+    event->accept();
+}
+
+void TEdit::mouseMoveEvent(QMouseEvent* event) {
+    if (selecting_ && (event->buttons() & Qt::LeftButton)) {
+        ExtendSelectionTo(PositionAt(event->position().toPoint()));
+    }
+    event->accept();
+}
+
+void TEdit::mouseReleaseEvent(QMouseEvent* event) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (event->button() == Qt::LeftButton) {
+        selecting_ = false;
+        if (clipboard->supportsSelection() && hasSelectedText()) clipboard->setText(selectedText(), QClipboard::Selection);
+    } else if (event->button() == Qt::MiddleButton && clipboard->supportsSelection() && !isReadOnly() &&
+               rect().contains(event->position().toPoint())) {
+        deselect();
+        GuardedPaste(QClipboard::Selection);
+    }
+    event->accept();
+}
+
+void TEdit::SelectWordAt(qsizetype position) {
+    const qsizetype length = text().size();
+    setCursorPosition(static_cast<int>(std::min(position + 1, length)));
+    cursorWordBackward(false);
+    const qsizetype start = cursorPosition();
+    cursorWordForward(false);
+    qsizetype end = cursorPosition();
+    while (end > position && text().at(end - 1).isSpace()) --end;
+    if (end > start) {
+        setSelection(static_cast<int>(start), static_cast<int>(end - start));
+    } else {
+        setCursorPosition(static_cast<int>(start));
+    }
+}
+
+void TEdit::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    SelectWordAt(PositionAt(event->position().toPoint()));
+    tripleClick_.start(QApplication::doubleClickInterval(), this);
+    tripleClickPoint_ = event->position().toPoint();
+    event->accept();
+}
+
+void TEdit::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu* menu = createStandardContextMenu();
+    if (!menu) return;
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    // The toolkit's menu names its actions only by their texts, translated
+    // in its own context and followed by a tab and the shortcut.
+    const auto named = [](const QAction* action, const char* text) {
+        return action->text().section(u'\t', 0, 0) == QCoreApplication::translate("QLineEdit", text);
+    };
+    for (QAction* action : menu->actions()) {
+        if (named(action, "&Paste")) {
+            disconnect(action, &QAction::triggered, nullptr, nullptr);
+            connect(action, &QAction::triggered, this, [this] { GuardedPaste(QClipboard::Clipboard); });
+        } else if (named(action, "Cu&t") || named(action, "Delete")) {
+            const bool cuts = named(action, "Cu&t");
+            disconnect(action, &QAction::triggered, nullptr, nullptr);
+            connect(action, &QAction::triggered, this, [this, cuts] {
+                RunGuarded(this, [this, cuts] {
+                    if (!EditFits(0, SelectedLength(), text().size())) throw std::bad_alloc();
+                    cuts ? cut() : del();
+                });
+            });
+        }
+    }
+    menu->popup(event->globalPos());
+}
+
+void TEdit::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
+
+void TEdit::dragMoveEvent(QDragMoveEvent* event) {
+    if (isReadOnly() || !event->mimeData()->hasFormat(QStringLiteral("text/plain"))) {
+        event->ignore();
+        return;
+    }
+    setCursorPosition(static_cast<int>(PositionAt(event->position().toPoint())));
+    event->acceptProposedAction();
+}
+
+void TEdit::dropEvent(QDropEvent* event) {
+    const QString dropped = event->mimeData()->text();
+    if (dropped.isNull() || isReadOnly()) {
+        event->ignore();
+        update();
+        return;
+    }
+    setCursorPosition(static_cast<int>(PositionAt(event->position().toPoint())));
+    if (GuardedInsert(dropped)) {
+        event->acceptProposedAction();
+    } else {
+        event->ignore();
+    }
+}
+
+void TEdit::inputMethodEvent(QInputMethodEvent* event) {
+    if (!EditFits(event->commitString().size(), SelectedLength(), text().size())) {
+        RunGuarded(this, [] { throw std::bad_alloc(); });
+        event->ignore();
+        return;
+    }
+    QLineEdit::inputMethodEvent(event);
+    composed_ = event->preeditString();
+    composedCaret_ = static_cast<int>(composed_.size());
+    composedFormats_.clear();
+    for (const QInputMethodEvent::Attribute& attribute : event->attributes()) {
+        if (attribute.type == QInputMethodEvent::Cursor) {
+            composedCaret_ = attribute.start;
+        } else if (attribute.type == QInputMethodEvent::TextFormat) {
+            const QTextCharFormat format = attribute.value.value<QTextFormat>().toCharFormat();
+            if (format.isValid()) composedFormats_.append({attribute.start, attribute.length, format});
+        }
+    }
+    update();
+}
+
+}  // namespace trelisca

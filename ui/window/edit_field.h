@@ -1,0 +1,85 @@
+// The window's edit field: the toolkit's one-line field with its editing,
+// selection, undo, clipboard and keys, with two changes that keep a text of
+// any length sound.
+//
+// - It draws only the part of the text that shows (see visible_text), and
+//   blinks its caret by itself, so that an idle field or a repaint costs the
+//   same for ten characters as for ten million. The toolkit's own drawing
+//   measures and shapes the whole text on every repaint and caret blink.
+// - A paste, a drop, an input-method insertion, or a large selection typed
+//   over, deleted or cut is measured first against the memory the program
+//   can still get; an edit that would not fit changes nothing and reports
+//   "Out of memory." through the frame, instead of running out inside the
+//   toolkit, which cannot recover from that.
+#pragma once
+
+#include <QBasicTimer>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QPoint>
+
+#include "ui/window/visible_text.h"
+
+namespace trelisca {
+
+class TEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit TEdit(QWidget* parent = nullptr);
+
+    // The position whose caret is nearest to `point`, in widget coordinates.
+    qsizetype PositionAt(QPoint point) const;
+    // Where the caret is drawn, in widget coordinates.
+    QRect CaretRect() const;
+
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The text area inside the frame, as the toolkit's field computes it.
+    QRect LineRect() const;
+    qreal TextLeft(const TextPiece& piece) const;
+    void Rescroll();
+    void RestartBlink();
+    void StopBlink();
+    bool CaretShown() const;
+
+    // Inserts `text` at the caret, over the selection, unless it would not
+    // fit in memory; returns whether it did.
+    bool GuardedInsert(const QString& text);
+    qsizetype SelectedLength() const;
+    void GuardedPaste(QClipboard::Mode mode);
+    void SelectWordAt(qsizetype position);
+    void ExtendSelectionTo(qsizetype position);
+
+    // The text an input method is composing at the caret, its caret within
+    // that text and its formats, relative to that text's start.
+    QString composed_;
+    int composedCaret_ = 0;
+    QList<QTextLayout::FormatRange> composedFormats_;
+
+    TextScroll scroll_;
+    QBasicTimer blink_;
+    bool caretOn_ = true;
+    bool selecting_ = false;
+    QBasicTimer tripleClick_;
+    QPoint tripleClickPoint_;
+};
+
+}  // namespace trelisca

@@ -1,0 +1,246 @@
+#include "ui/window/main_form.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <QCloseEvent>
+#include <QFontMetrics>
+#include <QPalette>
+
+#include "core/expected_loops.h"
+#include "core/real6.h"
+#include "text/format_fixed.h"
+#include "text/parse_integer.h"
+#include "ui/frame/application_frame.h"
+#include "ui/frame/application_title.h"
+#include "ui/window/cursors.h"
+#include "ui/window/edit_field.h"
+#include "ui/window/form1_accessibility.h"
+#include "ui/window/form1_keyboard.h"
+#include "ui/window/form1_layout.h"
+#include "ui/window/form1_scaling.h"
+#include "ui/window/task_entry_name.h"
+
+namespace trelisca {
+
+namespace {
+
+constexpr std::int32_t ResultPrecision = 12;
+constexpr std::int32_t ResultDecimals = 3;
+
+QFont ControlFont(const FontStyle& style, const ScaleRatio& ratio) {
+    QFont font(QString::fromLatin1(FormFontFamily));
+    font.setPixelSize(ratio.Apply(style.pixelHeight));
+    font.setBold(style.bold);
+    font.setItalic(style.italic);
+    font.setUnderline(style.underline);
+    return font;
+}
+
+// A label is as large as its text on one line; the ink of a slanted last
+// glyph may reach past the advance, so the box takes that too.
+QSize LabelTextSize(const QFont& font, const QString& text) {
+    const QFontMetrics metrics(font);
+    const QSize line = metrics.size(Qt::TextSingleLine, text);
+    return {std::max(line.width(), metrics.boundingRect(text).right() + 1), line.height()};
+}
+
+QWidget* CreateControl(const ControlData& data, const ScaleRatio& ratio, QWidget* parent) {
+    const QString text = QString::fromUtf8(data.text);
+    const QFont font = ControlFont(data.font, ratio);
+    const QPoint position(ratio.Apply(data.left), ratio.Apply(data.top));
+    QWidget* control = nullptr;
+    QPalette palette = parent->palette();
+
+    switch (data.kind) {
+    case ControlKind::Label: {
+        auto* label = new QLabel(parent);
+        label->setTextFormat(Qt::PlainText);
+        label->setText(text);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        label->setWordWrap(false);
+        label->setMargin(0);
+        label->setIndent(0);
+        label->setAutoFillBackground(true);
+        palette.setColor(QPalette::Window, QColor::fromRgb(*data.background));
+        palette.setColor(QPalette::WindowText, QColor::fromRgb(data.font.colour));
+        label->setGeometry(QRect(position, LabelTextSize(font, text)));
+        control = label;
+        break;
+    }
+    case ControlKind::Edit: {
+        auto* edit = new TEdit(parent);
+        edit->setMaxLength(std::numeric_limits<int>::max());  // no limit of the field's own
+        edit->setText(text);
+        palette.setColor(QPalette::Text, QColor::fromRgb(data.font.colour));
+        control = edit;
+        break;
+    }
+    case ControlKind::Button: {
+        auto* button = new QPushButton(text, parent);
+        // Drawn as the default button while it has the focus; there is no
+        // dialog, so no button is the default otherwise.
+        button->setAutoDefault(true);
+        button->setDefault(false);
+        button->setFocusPolicy(Qt::StrongFocus);
+        palette.setColor(QPalette::ButtonText, QColor::fromRgb(data.font.colour));
+        control = button;
+        break;
+    }
+    }
+    if (data.kind != ControlKind::Label) {
+        control->setGeometry(position.x(), position.y(), ratio.Apply(data.width), ratio.Apply(data.height));
+    }
+    control->setObjectName(QString::fromLatin1(data.name));
+    control->setFont(font);
+    control->setPalette(palette);
+    control->setAccessibleName(QString::fromUtf8(data.accessibleName));
+    if (data.cursor != CursorShape::Default) control->setCursor(MakeCursor(data.cursor));
+    return control;
+}
+
+// As a standard edit control does, a field whose text the program sets shows
+// it from its start, so a result wider than the field keeps its sign in view.
+// Setting the text a field already holds leaves it (caret, undo) alone.
+void SetFieldText(QLineEdit& field, const QString& text) {
+    if (field.text() == text) return;
+    field.setText(text);
+    field.setCursorPosition(0);
+}
+
+// The window manager's frame around the client area; empty while unmapped.
+QMargins FrameMargins(const QWidget& window) {
+    const QRect frame = window.frameGeometry();
+    const QRect client = window.geometry();
+    return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+            frame.bottom() - client.bottom()};
+}
+
+}  // namespace
+
+TForm1::TForm1(QWidget* parent) : QScrollArea(parent) {
+    InstallForm1Accessibility();
+    setWindowTitle(QString::fromLatin1(Form1Window.caption));
+    NameTaskEntry(*this, ApplicationTitle());
+    QFont windowFont(QString::fromLatin1(FormFontFamily));
+    windowFont.setPixelSize(Form1Window.fontPixelHeight);
+    setFont(windowFont);
+    // The window's background is the button face, as the controls' look is.
+    QPalette windowPalette = palette();
+    windowPalette.setColor(QPalette::Window, windowPalette.color(QPalette::Button));
+    setPalette(windowPalette);
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::NoFocus);
+    setWidgetResizable(false);
+
+    BuildControls();
+    ConnectHandlers();
+    Edit1->setFocus(Qt::OtherFocusReason);
+    ApplyOuterGeometry();
+}
+
+void TForm1::BuildControls() {
+    auto* client = new QWidget;
+    client->setObjectName(QStringLiteral("Form1Client"));
+    const ScaleRatio ratio = FormScaleRatio(FormFontFamily, Form1Window.fontPixelHeight, Form1Window.designDpi, logicalDpiY());
+
+    std::vector<std::pair<int, QWidget*>> tabStops;
+    QRect extent;
+    for (const ControlData& data : Form1Controls) {
+        QWidget* control = CreateControl(data, ratio, client);
+        extent |= control->geometry();
+        if (data.tabOrder >= 0) tabStops.emplace_back(data.tabOrder, control);
+    }
+    // The contents reach from the client's origin to the farthest control
+    // edge; the area scrolls when the window is smaller than that.
+    client->setFixedSize(extent.right() + 1, extent.bottom() + 1);
+    setWidget(client);
+
+    const auto find = [client](const char* name) { return client->findChild<QWidget*>(QString::fromLatin1(name)); };
+    Edit1 = static_cast<QLineEdit*>(find("Edit1"));
+    Edit2 = static_cast<QLineEdit*>(find("Edit2"));
+    Label1 = static_cast<QLabel*>(find("Label1"));
+    Label2 = static_cast<QLabel*>(find("Label2"));
+    Label7 = static_cast<QLabel*>(find("Label7"));
+    Label8 = static_cast<QLabel*>(find("Label8"));
+    Button1 = static_cast<QPushButton*>(find("Button1"));
+    Button2 = static_cast<QPushButton*>(find("Button2"));
+    Label3 = static_cast<QLabel*>(find("Label3"));
+    Label4 = static_cast<QLabel*>(find("Label4"));
+
+    std::sort(tabStops.begin(), tabStops.end());
+    std::vector<QWidget*> tabOrder;
+    for (const auto& stop : tabStops) tabOrder.push_back(stop.second);
+    for (std::size_t i = 1; i < tabOrder.size(); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
+    keyboard_ = new Form1Keyboard(std::move(tabOrder), this);
+}
+
+void TForm1::ConnectHandlers() {
+    connect(Button1, &QPushButton::clicked, this, [this] { RunGuarded(Button1, [this] { Button1Click(Button1); }); });
+    connect(Button2, &QPushButton::clicked, this, [this] { RunGuarded(Button2, [this] { Button2Click(Button2); }); });
+    connect(Edit1, &QLineEdit::textChanged, this, [this] { RunGuarded(Edit1, [this] { Edit1Change(Edit1); }); });
+}
+
+void TForm1::Button2Click(QObject*) { RequestQuit(); }
+
+void TForm1::Button1Click(QObject*) {
+    const QByteArray input = Edit1->text().toUtf8();
+    const std::int32_t n = ParseInteger(std::string_view(input.constData(), static_cast<std::size_t>(input.size())));
+    const QString result = QString::fromStdString(FormatFixed(Real6ToExtended(ExpectedKnots(n)), ResultPrecision, ResultDecimals));
+    Edit2->setVisible(true);
+    SetFieldText(*Edit2, result);
+}
+
+void TForm1::Edit1Change(QObject*) { Edit2->setVisible(false); }
+
+void TForm1::ApplyOuterGeometry() {
+    appliedFrame_ = FrameMargins(*this);
+    resize(Form1Window.outerWidth - appliedFrame_.left() - appliedFrame_.right(),
+           Form1Window.outerHeight - appliedFrame_.top() - appliedFrame_.bottom());
+    move(Form1Window.left, Form1Window.top);
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    // The close box and Alt+F4 quit like the exit button; the window stays
+    // as it is until the frame's exit steps remove it.
+    event->ignore();
+    RequestQuit();
+}
+
+bool TForm1::event(QEvent* event) {
+    const bool handled = QScrollArea::event(event);
+    switch (event->type()) {
+    case QEvent::WindowActivate:
+        if (!activated_) {
+            activated_ = true;
+            if (auto* edit = qobject_cast<QLineEdit*>(focusWidget())) edit->selectAll();
+        }
+        break;
+    case QEvent::WinIdChange:
+        if (isWindow()) NameTaskEntry(*this, ApplicationTitle());
+        break;
+    case QEvent::Show:
+    case QEvent::Move:
+    case QEvent::Resize: {
+        // The window manager's frame becomes known only after the window is
+        // mapped: the designed outer size is applied once, for that first
+        // frame. Later frames belong to the manager's own states (maximised,
+        // restored): correcting them would undo the user's request.
+        if (isWindow() && !frameSettled_ && windowState() == Qt::WindowNoState) {
+            const QMargins frame = FrameMargins(*this);
+            if (frame != appliedFrame_) ApplyOuterGeometry();
+            frameSettled_ = !frame.isNull();
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return handled;
+}
+
+}  // namespace trelisca

@@ -1,0 +1,143 @@
+#include "ui/window/visible_text.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QTextOption>
+
+namespace trelisca {
+namespace {
+
+// Characters laid out beyond each end of what shows, so that the shaping of
+// a cluster cut at a piece's end never changes a glyph in view.
+constexpr qsizetype Margin = 32;
+
+// The field shows control characters and line breaks as blanks, as the
+// toolkit's field does, so that no font draws a box for them.
+QString DisplayText(QStringView piece) {
+    QString shown = piece.toString();
+    for (QChar& c : shown) {
+        const char16_t u = c.unicode();
+        if ((u < 0x20 && u != 0x09) || c == QChar::LineSeparator || c == QChar::ParagraphSeparator ||
+            c == QChar::ObjectReplacementCharacter) {
+            c = QChar(u' ');
+        }
+    }
+    return shown;
+}
+
+// Moves a piece's end off the middle of a surrogate pair.
+qsizetype PairBoundary(const QString& text, qsizetype position, bool forward) {
+    if (position > 0 && position < text.size() && text.at(position).isLowSurrogate()) {
+        return forward ? position + 1 : position - 1;
+    }
+    return position;
+}
+
+struct Bounds {
+    qsizetype start;
+    qsizetype end;
+};
+
+Bounds BoundsAround(const QString& text, qsizetype from, qsizetype to) {
+    return {PairBoundary(text, std::clamp<qsizetype>(from, 0, text.size()), false),
+            PairBoundary(text, std::clamp<qsizetype>(to, 0, text.size()), true)};
+}
+
+TextPiece PieceAround(const QString& text, const QFont& font, qsizetype from, qsizetype to) {
+    const Bounds bounds = BoundsAround(text, from, to);
+    return TextPiece(text, bounds.start, bounds.end, font);
+}
+
+// The scroll that puts the text's x coordinate `target` (relative to
+// `piece`) at the field's left edge.
+TextScroll ScrollTo(const TextPiece& piece, qreal target) {
+    const qsizetype origin = piece.CharacterAt(target);
+    return {origin, target - piece.X(origin)};
+}
+
+}  // namespace
+
+TextPiece::TextPiece(const QString& text, qsizetype start, qsizetype end, const QFont& font)
+    : TextPiece(text, start, end, font, start, QString(), {}) {}
+
+TextPiece::TextPiece(const QString& text, qsizetype start, qsizetype end, const QFont& font, qsizetype at,
+                     const QString& composed, const QList<QTextLayout::FormatRange>& formats)
+    : start_(start), end_(end), layout_(DisplayText(QStringView(text).mid(start, end - start)), font) {
+    if (!composed.isEmpty()) {
+        layout_.setPreeditArea(static_cast<int>(at - start), composed);
+        layout_.setFormats(formats);
+    }
+    QTextOption option = layout_.textOption();
+    option.setTextDirection(Qt::LeftToRight);
+    option.setFlags(QTextOption::IncludeTrailingSpaces);
+    layout_.setTextOption(option);
+    layout_.setCacheEnabled(true);
+    layout_.beginLayout();
+    layout_.createLine();
+    layout_.endLayout();
+}
+
+qreal TextPiece::X(qsizetype position) const {
+    return Line().cursorToX(static_cast<int>(std::clamp(position, start_, end_) - start_));
+}
+
+qsizetype TextPiece::PositionAt(qreal x) const {
+    return start_ + Line().xToCursor(x, QTextLine::CursorBetweenCharacters);
+}
+
+qsizetype TextPiece::CharacterAt(qreal x) const {
+    return start_ + Line().xToCursor(x, QTextLine::CursorOnCharacter);
+}
+
+qsizetype PieceLength(qreal width) { return std::max<qsizetype>(64, static_cast<qsizetype>(std::ceil(width))); }
+
+TextPiece VisiblePiece(const QString& text, const QFont& font, qreal width, const TextScroll& scroll) {
+    return PieceAround(text, font, scroll.origin - Margin, scroll.origin + PieceLength(width) + Margin);
+}
+
+TextPiece VisiblePieceComposing(const QString& text, const QFont& font, qreal width, const TextScroll& scroll,
+                                qsizetype caret, const QString& composed,
+                                const QList<QTextLayout::FormatRange>& formats) {
+    const Bounds bounds = BoundsAround(text, scroll.origin - Margin, scroll.origin + PieceLength(width) + Margin);
+    if (composed.isEmpty() || caret < bounds.start || caret > bounds.end) {
+        return TextPiece(text, bounds.start, bounds.end, font);
+    }
+    QList<QTextLayout::FormatRange> shifted = formats;
+    for (QTextLayout::FormatRange& range : shifted) range.start += static_cast<int>(caret - bounds.start);
+    return TextPiece(text, bounds.start, bounds.end, font, caret, composed, shifted);
+}
+
+TextScroll KeepCaretVisible(const QString& text, const QFont& font, qreal width, qreal leftBearing, qreal rightBearing,
+                            qsizetype caret, TextScroll scroll) {
+    const qsizetype reach = PieceLength(width);
+    caret = std::clamp<qsizetype>(caret, 0, text.size());
+
+    // The caret at the right edge: the field's left edge lies `width - 1`
+    // before it.
+    const auto caretAtRightEdge = [&](qsizetype position, qreal extra) {
+        const TextPiece piece = PieceAround(text, font, position - reach - Margin, position + Margin);
+        return ScrollTo(piece, std::round(piece.X(position)) + extra - (width - 1));
+    };
+
+    if (text.size() <= reach) {
+        const TextPiece whole(text, 0, text.size(), font);
+        const qreal widthUsed = std::round(whole.Line().naturalTextWidth()) + 1 + rightBearing;
+        if (leftBearing + widthUsed <= width) return {0, 0};
+    }
+    if (caret < scroll.origin) return {caret, 0};
+    if (caret > scroll.origin + reach) return caretAtRightEdge(caret, 0);
+
+    const TextPiece piece = VisiblePiece(text, font, width, scroll);
+    const qreal left = piece.X(scroll.origin) + scroll.offset;
+    const qreal caretX = std::round(piece.X(caret)) - left;
+    if (caretX >= width) return caretAtRightEdge(caret, 0);
+    if (caretX < 0) return {caret, 0};
+    if (piece.End() == text.size()) {
+        const qreal widthUsed = std::round(piece.X(text.size())) + 1 + rightBearing - left;
+        if (widthUsed < width) return caretAtRightEdge(text.size(), 1 + rightBearing);
+    }
+    return scroll;
+}
+
+}  // namespace trelisca
