@@ -28,13 +28,30 @@ void WriteToStandardError(const QString& caption, const QString& text) noexcept 
     }
 }
 
+// The box's text for `error`: its message and a full stop, always appended.
+QString ErrorBoxText(const Exception& error) { return QString::fromStdString(error.Message()) + u'.'; }
+
+// The real box: application-modal, so no click or key reaches another window
+// while it is up; the window that was active before is activated again after.
+void PresentStopBox(const QString& caption, const QString& text) {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        WriteToStandardError(caption, text);
+        return;
+    }
+    const QPointer<QWidget> previouslyActive = QApplication::activeWindow();
+    // A message echoes the user's input: the box shows it as plain text.
+    TStopBox box(caption, text);
+    box.exec();
+    if (previouslyActive) {
+        previouslyActive->activateWindow();
+    }
+}
+
 }  // namespace
 
 ErrorBoxPresenter SetErrorBoxPresenter(ErrorBoxPresenter presenter) {
     return std::exchange(CurrentPresenter(), std::move(presenter));
 }
-
-QString ErrorBoxText(const Exception& error) { return QString::fromStdString(error.Message()) + u'.'; }
 
 void ShowErrorBox(const Exception& error) noexcept {
     try {
@@ -53,20 +70,6 @@ void ShowStopBox(const QString& caption, const QString& text) noexcept {
         }
     } catch (...) {
         WriteToStandardError(caption, text);
-    }
-}
-
-void PresentStopBox(const QString& caption, const QString& text) {
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        WriteToStandardError(caption, text);
-        return;
-    }
-    const QPointer<QWidget> previouslyActive = QApplication::activeWindow();
-    // A message echoes the user's input: the box shows it as plain text.
-    TStopBox box(caption, text);
-    box.exec();
-    if (previouslyActive) {
-        previouslyActive->activateWindow();
     }
 }
 

@@ -18,18 +18,14 @@ using ErrorBoxPresenter = std::function<void(const QString& caption, const QStri
 // one it replaces.
 ErrorBoxPresenter SetErrorBoxPresenter(ErrorBoxPresenter presenter);
 
-// The box's text for `error`: its message and a full stop, always appended.
-QString ErrorBoxText(const Exception& error);
-
-// Shows `error` captioned with ApplicationTitle(). Never throws: if the box
-// cannot be shown, the text goes to the standard error stream instead.
+// Shows `error` captioned with ApplicationTitle(): its message and a full
+// stop, always appended. Never throws: if the box cannot be shown, the text
+// goes to the standard error stream instead.
 void ShowErrorBox(const Exception& error) noexcept;
 
-// Shows a stop box through the current presenter. Never throws.
+// Shows a stop box through the current presenter, by default the real box:
+// application-modal, so no click or key reaches another window while it is
+// up; the window that was active before is activated again after. Never throws.
 void ShowStopBox(const QString& caption, const QString& text) noexcept;
-
-// The real box: application-modal, so no click or key reaches another window
-// while it is up; the window that was active before is activated again after.
-void PresentStopBox(const QString& caption, const QString& text);
 
 }  // namespace trelisca

@@ -21,6 +21,17 @@ std::uint32_t OffsetInModule(const void* address) {
     return static_cast<std::uint32_t>(value - base);
 }
 
+// Shows the box for `error` (no owner, application-modal, stop icon, one OK
+// button, caption "Application Error") through the error box presenter.
+void ShowApplicationError(const Exception& error, std::uint32_t codeAddress) noexcept {
+    try {
+        ShowStopBox(QStringLiteral("Application Error"),
+                    ApplicationErrorText(error, ExecutableFileName(), codeAddress));
+    } catch (...) {
+        std::fprintf(stderr, "Application Error: %s\n", error.what());
+    }
+}
+
 }  // namespace
 
 QString ApplicationErrorText(const Exception& error, const QString& module, std::uint32_t codeAddress) {
@@ -30,15 +41,6 @@ QString ApplicationErrorText(const Exception& error, const QString& module, std:
         .arg(QString::fromLatin1(error.KindName()), module.left(MaximumModuleNameLength),
              QStringLiteral("%1").arg(codeAddress, 8, 16, QChar(u'0')).toUpper(), message,
              needsStop ? QStringLiteral(".") : QString());
-}
-
-void ShowApplicationError(const Exception& error, std::uint32_t codeAddress) noexcept {
-    try {
-        ShowStopBox(QStringLiteral("Application Error"),
-                    ApplicationErrorText(error, ExecutableFileName(), codeAddress));
-    } catch (...) {
-        std::fprintf(stderr, "Application Error: %s\n", error.what());
-    }
 }
 
 __attribute__((noinline)) void ReportStartUpError() noexcept {

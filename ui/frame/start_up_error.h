@@ -16,11 +16,8 @@ namespace trelisca {
 // eight upper-case hexadecimal digits.
 QString ApplicationErrorText(const Exception& error, const QString& module, std::uint32_t codeAddress);
 
-// Shows the box for `error` (no owner, application-modal, stop icon, one OK
-// button, caption "Application Error") through the error box presenter.
-void ShowApplicationError(const Exception& error, std::uint32_t codeAddress) noexcept;
-
-// Shows the box for the error being handled (call it only inside a catch
+// Shows the "Application Error" box (no owner, application-modal, stop icon,
+// one OK button) for the error being handled (call it only inside a catch
 // block). Its code address is that of the start-up code calling this
 // function, counted from the load address of the module holding that code, so
 // it is the same on every run of one build.
