@@ -3,15 +3,13 @@
 // field update together.
 #include <benchmark/benchmark.h>
 
-#include <QByteArray>
 #include <QString>
 
-#include "ui/frame/application_object.h"
-#include "ui/window/main_form.h"
+#include "bench/window_bench_main.h"
 
 namespace {
 
-trelisca::TForm1* form = nullptr;
+using trelisca::bench::form;
 
 void ComputeAction(benchmark::State& state) {
     form->Edit1->setText(QString::number(state.range(0)));
@@ -26,16 +24,4 @@ BENCHMARK(ComputeAction)->Arg(30000)->Arg(1000000)->Arg(2147483647)->Unit(benchm
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    int qtArgc = 1;
-    trelisca::TApplication* application = trelisca::CreateApplication(qtArgc, argv);
-    form = new trelisca::TForm1;
-    form->show();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    delete form;
-    delete application;
-    return 0;
-}
+int main(int argc, char** argv) { return trelisca::bench::RunWindowBenchmarks(argc, argv); }

@@ -9,12 +9,11 @@
 #include <QString>
 #include <QTimer>
 
-#include "ui/frame/application_object.h"
-#include "ui/window/main_form.h"
+#include "bench/window_bench_main.h"
 
 namespace {
 
-trelisca::TForm1* form = nullptr;
+using trelisca::bench::form;
 
 QString ZerosThenFive(std::int64_t length) {
     QString text(static_cast<qsizetype>(length - 1), u'0');
@@ -70,16 +69,4 @@ BENCHMARK(Edit1SetLongText)->Arg(1000)->Arg(1000000)->Arg(10000000)->Unit(benchm
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    int qtArgc = 1;
-    trelisca::TApplication* application = trelisca::CreateApplication(qtArgc, argv);
-    form = new trelisca::TForm1;
-    form->show();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    delete form;
-    delete application;
-    return 0;
-}
+int main(int argc, char** argv) { return trelisca::bench::RunWindowBenchmarks(argc, argv); }
