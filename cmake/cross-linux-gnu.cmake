@@ -26,6 +26,12 @@ list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES TRELISCA_TARGET_PREFIX)
 # The target's dynamic loader and libraries (libc, libstdc++) live under the
 # cross root; -L makes qemu look there first and fall back to the host's
 # files, which is how the target's glibc finds the host's locale data in
-# /usr/lib/locale.
+# /usr/lib/locale. That data is in the host's byte order, so a big-endian
+# target is given TRELISCA_QEMU_ROOT instead: a root that links to the cross
+# root's libraries and holds the locales the tests use compiled big-endian.
+if(NOT TRELISCA_QEMU_ROOT)
+  set(TRELISCA_QEMU_ROOT ${TRELISCA_CROSS_ROOT})
+endif()
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES TRELISCA_QEMU_ROOT)
 find_program(TRELISCA_QEMU_PROGRAM ${TRELISCA_QEMU} REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${TRELISCA_QEMU_PROGRAM} -L ${TRELISCA_CROSS_ROOT})
+set(CMAKE_CROSSCOMPILING_EMULATOR ${TRELISCA_QEMU_PROGRAM} -L ${TRELISCA_QEMU_ROOT})
