@@ -65,20 +65,23 @@ struct Result {
     Extended80 value;
 };
 
-// Byte by byte in the layout LongDoubleIsX87 checked.
+// Byte by byte in the layout LongDoubleIsX87 checked. The buffers hold the
+// ten bytes also where long double is smaller (and these are never called).
+constexpr std::size_t HardwareBytes = sizeof(long double) < 10 ? 10 : sizeof(long double);
+
 long double ToHardware(const Extended80& x) {
-    unsigned char bytes[sizeof(long double)] = {};
+    unsigned char bytes[HardwareBytes] = {};
     for (int i = 0; i < 8; ++i) bytes[i] = static_cast<unsigned char>(x.significand >> (8 * i));
     bytes[8] = static_cast<unsigned char>(x.signExponent);
     bytes[9] = static_cast<unsigned char>(x.signExponent >> 8);
     long double hardware = 0;
-    std::memcpy(&hardware, bytes, sizeof bytes);
+    std::memcpy(&hardware, bytes, sizeof hardware);
     return hardware;
 }
 
 Extended80 FromHardware(long double hardware) {
-    unsigned char bytes[sizeof(long double)];
-    std::memcpy(bytes, &hardware, sizeof bytes);
+    unsigned char bytes[HardwareBytes] = {};
+    std::memcpy(bytes, &hardware, sizeof hardware);
     Extended80 x;
     for (int i = 0; i < 8; ++i) x.significand |= std::uint64_t{bytes[i]} << (8 * i);
     x.signExponent = static_cast<std::uint16_t>(bytes[8] | bytes[9] << 8);
