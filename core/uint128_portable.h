@@ -26,7 +26,7 @@ public:
 
     // Truncates toward zero; requires 0 <= value < 2^128, as for the built-in type.
     template <std::floating_point T>
-    explicit PortableUint128(T value) {
+    explicit constexpr PortableUint128(T value) {
         constexpr T word = static_cast<T>(18446744073709551616.0);  // 2^64
         if (value < word) {
             low_ = static_cast<std::uint64_t>(value);
@@ -60,7 +60,7 @@ public:
     // same as the whole value.
     template <std::floating_point T>
         requires(std::numeric_limits<T>::digits <= 62)
-    explicit operator T() const {
+    explicit constexpr operator T() const {
         if (high_ == 0) return static_cast<T>(low_);
         const int excess = 64 - std::countl_zero(high_);
         const PortableUint128 top = *this >> excess;

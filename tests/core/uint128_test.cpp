@@ -196,6 +196,9 @@ static_assert(uint128{0xFFFFFFFFFFFFFFFF} * 0xFFFFFFFFFFFFFFFF == (~uint128{0} <
 static_assert((uint128{1} << 100) / 3 * 3 + (uint128{1} << 100) % 3 == uint128{1} << 100);
 static_assert(Words(1, 0) / Words(0, 3) == Words(0, 0x5555555555555555));
 static_assert(Words(1, 0) % Words(0, 3) == 1);
+static_assert(static_cast<double>(Words(1, 1)) == 0x1p64);  // the sticky bit alone does not round up
+static_assert(static_cast<double>(Words(0x1FFFFFFFFFFFFF, AllOnes)) == 0x1p117);
+static_assert(P{0x1.8p100} == Words(std::uint64_t{3} << 35, 0));
 
 }  // namespace
 }  // namespace trelisca
