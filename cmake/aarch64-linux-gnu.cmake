@@ -1,31 +1,5 @@
-# Cross build for 64-bit ARM Linux with Debian's cross compiler
-# (g++-aarch64-linux-gnu); the test programs run under qemu-aarch64 with the
-# cross C library as its root, so ctest runs them as if they were native.
-#
-# Libraries built for the target outside the cross root (GoogleTest under
-# build/arm64/) are found through TRELISCA_TARGET_PREFIX, a list of install
-# prefixes that are searched as extra target roots.
-set(CMAKE_SYSTEM_NAME Linux)
+# Cross build for Linux on 64-bit ARM (Debian's arm64), tests run under qemu-aarch64.
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
-
 set(TRELISCA_CROSS_TRIPLE aarch64-linux-gnu)
-set(TRELISCA_CROSS_ROOT /usr/${TRELISCA_CROSS_TRIPLE})
-
-set(CMAKE_C_COMPILER ${TRELISCA_CROSS_TRIPLE}-gcc)
-set(CMAKE_CXX_COMPILER ${TRELISCA_CROSS_TRIPLE}-g++)
-
-# Target headers, libraries and packages come only from the target roots;
-# programs (moc, code generators) run on the build machine.
-set(CMAKE_FIND_ROOT_PATH ${TRELISCA_CROSS_ROOT} ${TRELISCA_TARGET_PREFIX})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES TRELISCA_TARGET_PREFIX)
-
-# The target's dynamic loader and libraries (libc, libstdc++) live under the
-# cross root; -L makes qemu look there first and fall back to the host's
-# files, which is how the target's glibc finds the host's locale data in
-# /usr/lib/locale.
-find_program(TRELISCA_QEMU_AARCH64 qemu-aarch64 REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${TRELISCA_QEMU_AARCH64} -L ${TRELISCA_CROSS_ROOT})
+set(TRELISCA_QEMU qemu-aarch64)
+include(${CMAKE_CURRENT_LIST_DIR}/cross-linux-gnu.cmake)

@@ -14,6 +14,7 @@
 #include <limits>
 #include <random>
 #include <sstream>
+#include <string_view>
 
 #include "core/errors.h"
 #include "core/extended80.h"
@@ -22,11 +23,22 @@
 namespace trelisca {
 namespace {
 
-#if defined(__x86_64__) || defined(__i386__)
-constexpr bool HardwareIsX87 = std::numeric_limits<long double>::digits == 64;
-#else
-constexpr bool HardwareIsX87 = false;
-#endif
+// Decided by what long double is, whatever the processor is called: the
+// x87's range and precision, and its bytes laid out as the conversions
+// below expect (the significand's eight bytes, least significant first, then
+// the sign and exponent).
+bool LongDoubleIsX87() {
+    using Limits = std::numeric_limits<long double>;
+    if (Limits::digits != 64 || Limits::max_exponent != 16384 || Limits::min_exponent != -16381) return false;
+    if (sizeof(long double) < 10) return false;
+    unsigned char bytes[sizeof(long double)];
+    const long double minusOneAndAHalf = -1.5L;
+    std::memcpy(bytes, &minusOneAndAHalf, sizeof bytes);
+    const unsigned char expected[10] = {0, 0, 0, 0, 0, 0, 0, 0xC0, 0xFF, 0xBF};
+    return std::memcmp(bytes, expected, sizeof expected) == 0;
+}
+
+const bool HardwareIsX87 = LongDoubleIsX87();
 
 #define SKIP_UNLESS_X87()                                                                                  \
     if (!HardwareIsX87) GTEST_SKIP() << "long double is not the x87 80-bit format on this platform, so " \
@@ -53,17 +65,26 @@ struct Result {
     Extended80 value;
 };
 
+// Byte by byte in the layout LongDoubleIsX87 checked. The buffers hold the
+// ten bytes also where long double is smaller (and these are never called).
+constexpr std::size_t HardwareBytes = sizeof(long double) < 10 ? 10 : sizeof(long double);
+
 long double ToHardware(const Extended80& x) {
+    unsigned char bytes[HardwareBytes] = {};
+    for (int i = 0; i < 8; ++i) bytes[i] = static_cast<unsigned char>(x.significand >> (8 * i));
+    bytes[8] = static_cast<unsigned char>(x.signExponent);
+    bytes[9] = static_cast<unsigned char>(x.signExponent >> 8);
     long double hardware = 0;
-    std::memcpy(&hardware, &x.significand, 8);
-    std::memcpy(reinterpret_cast<char*>(&hardware) + 8, &x.signExponent, 2);
+    std::memcpy(&hardware, bytes, sizeof hardware);
     return hardware;
 }
 
 Extended80 FromHardware(long double hardware) {
+    unsigned char bytes[HardwareBytes] = {};
+    std::memcpy(bytes, &hardware, sizeof hardware);
     Extended80 x;
-    std::memcpy(&x.significand, &hardware, 8);
-    std::memcpy(&x.signExponent, reinterpret_cast<const char*>(&hardware) + 8, 2);
+    for (int i = 0; i < 8; ++i) x.significand |= std::uint64_t{bytes[i]} << (8 * i);
+    x.signExponent = static_cast<std::uint16_t>(bytes[8] | bytes[9] << 8);
     return x;
 }
 
@@ -209,9 +230,17 @@ private:
 
 int Clamp(int exponent) { return std::clamp(exponent, 0, 0x7FFE); }
 
+// A fixed seed per operation, the same with every standard library (whose
+// std::hash values differ): FNV-1a of the name.
+std::uint64_t SeedFor(std::string_view name) {
+    std::uint64_t hash = 0xCBF29CE484222325;
+    for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001B3;
+    return hash;
+}
+
 template <class PairSource>
 void CompareBinary(const char* name, HardwareBinary hardware, EmulatedBinary emulated, PairSource pairs) {
-    OperandSource source(0x5EED0000 + std::hash<std::string>{}(name));
+    OperandSource source(SeedFor(name));
     Mismatches mismatches(name);
     for (int i = 0; i < PairsPerOperation; ++i) {
         const auto [a, b] = pairs(source);
