@@ -29,14 +29,31 @@ constexpr std::uint64_t AllPairs[] = {
 // The odd numbers in [1, z].
 std::uint64_t OddsUpTo(std::uint64_t z) { return (z + 1) / 2; }
 
-// floor(y / d) for y a power of two up to 2^39 and 1 <= d < 2^23: the double
-// quotient is within one of it, and exact products tell which way.
-std::uint64_t Quotient(std::uint64_t y, double yAsDouble, std::uint64_t d) {
-    auto q = static_cast<std::uint64_t>(
-        static_cast<std::int64_t>(yAsDouble / static_cast<double>(static_cast<std::int64_t>(d))));
-    if (q * d > y) --q;
-    if ((q + 1) * d <= y) ++q;
-    return q;
+// The sum of OddsUpTo(floor(y / d)) over odd d in [first, last], for y a power
+// of two up to 2^39 and 1 <= first, last < 2^23.
+//
+// y/d lies at least 1/d from every integer unless d = 1, when it is exact,
+// so a double estimate of y/d that is off by less than 2^-39 of itself, and
+// so by less than 1/d, truncates to the integer quotient. Each rounding of a
+// double moves a value by at most 2^-53 of itself; the few roundings below
+// stay far within that. One division serves four denominators: with
+// a = d(d+2) and b = (d+4)(d+6), both exact, r = y/(ab) and
+// y/d = r b (d+2), y/(d+2) = r b d, y/(d+4) = r a (d+6), y/(d+6) = r a (d+4).
+std::uint64_t SumOfOddsUpToQuotients(double y, std::uint64_t first, std::uint64_t last) {
+    const auto asDouble = [](std::uint64_t d) { return static_cast<double>(static_cast<std::int64_t>(d)); };
+    const auto floorOf = [](double x) { return static_cast<std::uint64_t>(static_cast<std::int64_t>(x)); };
+    std::uint64_t sum = 0;
+    std::uint64_t d = first;
+    for (; d + 6 <= last; d += 8) {
+        const double d0 = asDouble(d), d1 = d0 + 2, d2 = d0 + 4, d3 = d0 + 6;
+        const double a = d0 * d1, b = d2 * d3;
+        const double r = y / (a * b);
+        const double rb = r * b, ra = r * a;
+        sum += OddsUpTo(floorOf(rb * d1)) + OddsUpTo(floorOf(rb * d0)) + OddsUpTo(floorOf(ra * d3)) +
+               OddsUpTo(floorOf(ra * d2));
+    }
+    for (; d <= last; d += 2) sum += OddsUpTo(floorOf(y / asDouble(d)));
+    return sum;
 }
 
 class OddPairs {
@@ -45,9 +62,7 @@ public:
 
     // The pairs with first <= d <= last, both odd: the increments' sum.
     std::uint64_t InColumns(std::uint64_t first, std::uint64_t last) const {
-        std::uint64_t count = 0;
-        for (std::uint64_t d = first; d <= last; d += 2) count += OddsUpTo(Quotient(y_, yAsDouble_, d));
-        return count;
+        return SumOfOddsUpToQuotients(yAsDouble_, first, last);
     }
 
     // The pairs with d <= D, for odd D >= 1, whichever way is shorter.
@@ -65,8 +80,7 @@ private:
         // For each odd e <= Y/D, the odd d in (D, Y/e].
         const std::uint64_t lastRow = y_ / D;
         const std::uint64_t oddsToD = OddsUpTo(D);
-        std::uint64_t above = 0;
-        for (std::uint64_t e = 1; e <= lastRow; e += 2) above += OddsUpTo(Quotient(y_, yAsDouble_, e)) - oddsToD;
+        const std::uint64_t above = SumOfOddsUpToQuotients(yAsDouble_, 1, lastRow) - OddsUpTo(lastRow) * oddsToD;
         return AllPairs[p_ - 1] - above;
     }
 
