@@ -32,9 +32,9 @@ std::uint64_t OddsUpTo(std::uint64_t z) { return (z + 1) / 2; }
 // The sum of OddsUpTo(floor(y / d)) over odd d in [first, last], for y a power
 // of two up to 2^39 and 1 <= first, last < 2^23.
 //
-// y/d lies at least 1/d from every integer unless d = 1, when it is exact,
-// so a double estimate of y/d that is off by less than 2^-39 of itself, and
-// so by less than 1/d, truncates to the integer quotient. Each rounding of a
+// For odd d > 1, y/d lies at least 1/d from every integer, so a double
+// estimate of y/d that is off by less than 2^-39 of itself, and so by less
+// than 1/d, truncates to the integer quotient; d = 1 is taken apart. Each rounding of a
 // double moves a value by at most 2^-53 of itself; the few roundings below
 // stay far within that. One division serves four denominators: with
 // a = d(d+2) and b = (d+4)(d+6), both exact, r = y/(ab) and
@@ -44,6 +44,10 @@ std::uint64_t SumOfOddsUpToQuotients(double y, std::uint64_t first, std::uint64_
     const auto floorOf = [](double x) { return static_cast<std::uint64_t>(static_cast<std::int64_t>(x)); };
     std::uint64_t sum = 0;
     std::uint64_t d = first;
+    if (d == 1 && d <= last) {
+        sum = OddsUpTo(static_cast<std::uint64_t>(y));
+        d = 3;
+    }
     for (; d + 6 <= last; d += 8) {
         const double d0 = asDouble(d), d1 = d0 + 2, d2 = d0 + 4, d3 = d0 + 6;
         const double a = d0 * d1, b = d2 * d3;
