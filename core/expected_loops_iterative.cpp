@@ -3,7 +3,10 @@
 // without doing up to 2^31 terms one by one. Inside one binade of S each term
 // adds a whole number of the binade's units that does not depend on S (see
 // core/binade_increment.h); consecutive terms share it in ever longer runs,
-// and a run is added with one multiplication. The few terms that carry S into
+// and a run is added with one multiplication. Where the increment is the
+// nearest integer to 2^(39-p)/d, the bulk of a binade's terms is not stepped
+// at all but counted with range sums (core/nearest_increment_sum.h), up to a
+// few terms short of the next binade. The few terms that carry S into
 // the next binade, and the first terms, are done with the general operations.
 #include <algorithm>
 #include <bit>
@@ -95,7 +98,8 @@ void JumpInsideNearestRegion(int p, std::uint64_t& units, std::uint32_t& k, std:
     if (!(guess >= static_cast<double>(k) + ShortestJump)) return;
     std::uint32_t target = guess < static_cast<double>(last) ? static_cast<std::uint32_t>(guess) : last;
     while (target - k >= ShortestJump) {
-        const std::uint64_t sum = detail::NearestIncrementSum(p, 2 * std::uint64_t{k} + 1, 2 * std::uint64_t{target} - 1);
+        const std::uint64_t sum =
+            detail::NearestIncrementSum(p, 2 * std::uint64_t{k} + 1, 2 * std::uint64_t{target} - 1);
         if (sum <= room) {
             units += sum;
             k = target;
