@@ -3,14 +3,19 @@
 // without doing up to 2^31 terms one by one. Inside one binade of S each term
 // adds a whole number of the binade's units that does not depend on S (see
 // core/binade_increment.h); consecutive terms share it in ever longer runs,
-// and a run is added with one multiplication. The few terms that carry S into
+// and a run is added with one multiplication. Where the increment is the
+// nearest integer to 2^(39-p)/d, the bulk of a binade's terms is not stepped
+// at all but counted with range sums (core/nearest_increment_sum.h), up to a
+// few terms short of the next binade. The few terms that carry S into
 // the next binade, and the first terms, are done with the general operations.
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 
 #include "core/binade_increment.h"
 #include "core/expected_loops.h"
+#include "core/nearest_increment_sum.h"
 #include "core/sum_steps.h"
 
 namespace trelisca {
@@ -76,6 +81,34 @@ bool AddInsideBinade(const Model& model, int p, std::uint64_t& units, std::uint3
     return true;
 }
 
+// Where the increments are the nearest integers to 2^(39-p)/d, jumps over
+// terms k+1, k+2, ... up to at most `last` with one range sum, stopping a few
+// terms short of where the sum would leave the binade; the walk above does
+// the rest. The sum of 2^(39-p)/d over odd d from 2k+1 to 2K-1 is about
+// 2^(38-p) ln(K/k), and the roundings to nearest move it by far less than a
+// term, so K = k exp(room / 2^(38-p)) is the guess. A guess that is too far
+// is found out by the exact sum and halved towards k.
+void JumpInsideNearestRegion(int p, std::uint64_t& units, std::uint32_t& k, std::uint32_t last) {
+    // Below this many terms the walk is as quick as a range sum.
+    constexpr double ShortestJump = 64;
+    constexpr double TermsShort = 2;
+    const std::uint64_t room = BinadeUnitLimit - 1 - units;
+    const double guess =
+        static_cast<double>(k) * std::exp(static_cast<double>(room) / std::ldexp(1.0, 38 - p)) - TermsShort;
+    if (!(guess >= static_cast<double>(k) + ShortestJump)) return;
+    std::uint32_t target = guess < static_cast<double>(last) ? static_cast<std::uint32_t>(guess) : last;
+    while (target - k >= ShortestJump) {
+        const std::uint64_t sum =
+            detail::NearestIncrementSum(p, 2 * std::uint64_t{k} + 1, 2 * std::uint64_t{target} - 1);
+        if (sum <= room) {
+            units += sum;
+            k = target;
+            return;
+        }
+        target = k + (target - k) / 2;
+    }
+}
+
 // Adds terms k+1 ... n while the sum stays inside its binade. On return either
 // k == n or term k+1 would carry the sum out of the binade.
 void AddInsideBinade(Real6Units& sum, std::uint32_t& k, std::uint32_t n) {
@@ -86,6 +119,7 @@ void AddInsideBinade(Real6Units& sum, std::uint32_t& k, std::uint32_t n) {
             // Last k with 2k - 1 below the shortcut's limit.
             const auto lastK = static_cast<std::uint32_t>(
                 std::min<std::uint64_t>(n, detail::NearestIncrement::DenominatorLimit(sum.binade) / 2));
+            JumpInsideNearestRegion(sum.binade, sum.units, k, lastK);
             inside = AddInsideBinade(detail::NearestIncrement(sum.binade), sum.binade, sum.units, k, lastK);
         } else {
             // One bit length of d at a time: the chain's formulas depend on it.
