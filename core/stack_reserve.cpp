@@ -77,10 +77,23 @@ void RunEntry() {
     // Returning resumes current.caller through uc_link.
 }
 
+// Mapped on the thread's first call and kept for the next ones: a fresh
+// mapping each time would cost more than a whole short sum. Pages the deepest
+// recursion touched stay committed, at most the few hundred KiB it used.
+StackMapping& ThreadStack() {
+    thread_local StackMapping stack;
+    return stack;
+}
+
 }  // namespace
 
 void CallOnReservedStack(void (*entry)(void*), void* context) {
-    StackMapping stack;
+    // Already on the reserved stack, whose room is the reason for switching.
+    if (currentSwitch) {
+        entry(context);
+        return;
+    }
+    StackMapping& stack = ThreadStack();
     Switch current{entry, context, {}};
     ucontext_t callee{};
     if (getcontext(&callee) != 0) throw EOutOfMemory();

@@ -18,10 +18,11 @@ namespace trelisca {
 // the recursion touches them.
 inline constexpr std::size_t ReservedStackBytes = std::size_t{8} << 20;
 
-// Calls entry(context) on a freshly mapped stack of ReservedStackBytes with
-// an inaccessible guard page below it, then returns on the caller's stack.
-// Whatever entry throws is caught there and rethrown here unchanged. Throws
-// EOutOfMemory when the stack cannot be mapped.
+// Calls entry(context) on a stack of ReservedStackBytes with an inaccessible
+// guard page below it, mapped on the thread's first call and kept for the
+// next, then returns on the caller's stack. A call made while already on that
+// stack runs there directly. Whatever entry throws is caught there and
+// rethrown here unchanged. Throws EOutOfMemory when the stack cannot be mapped.
 void CallOnReservedStack(void (*entry)(void*), void* context);
 
 // Runs task() on the reserved stack and returns its result; an error it
