@@ -34,8 +34,12 @@ Real6 ExpectedKnots(std::int32_t n) {
 
 Real6 ExpectedKnotsRecursive(std::int32_t n) {
     if (n > RecursionLimit) throw EStackOverflow();
-    // Off the process's stack, whose limit the user sets.
-    return RunOnReservedStack([n] { return SumRecursively(n); });
+    // On the thread's own stack only where it has room for every level with
+    // a wide margin (a level takes 16 bytes in a release build, under 80 in a
+    // debug or sanitizer build), else on the reserved stack: the process's
+    // stack limit is the user's to set.
+    constexpr std::size_t levelBytes = 256;
+    return RunWithStackRoom(static_cast<std::size_t>(n < 1 ? 1 : n) * levelBytes, [n] { return SumRecursively(n); });
 }
 
 }  // namespace trelisca

@@ -1,5 +1,6 @@
 #include "core/stack_reserve.h"
 
+#include <pthread.h>
 #include <sys/mman.h>
 #include <ucontext.h>
 #include <unistd.h>
@@ -85,7 +86,28 @@ StackMapping& ThreadStack() {
     return stack;
 }
 
+// The lowest address of the thread's stack, as the C library reports it (for
+// the main thread: the stack limit below its top, or the mapping below it if
+// that is nearer); null when it cannot tell.
+const char* ReadStackLowEnd() {
+    pthread_attr_t attributes;
+    if (pthread_getattr_np(pthread_self(), &attributes) != 0) return nullptr;
+    void* low = nullptr;
+    std::size_t size = 0;
+    const int read = pthread_attr_getstack(&attributes, &low, &size);
+    pthread_attr_destroy(&attributes);
+    return read == 0 ? static_cast<const char*>(low) : nullptr;
+}
+
 }  // namespace
+
+std::size_t CallerStackRoom() {
+    thread_local const char* const low = ReadStackLowEnd();
+    const auto* here = static_cast<const char*>(__builtin_frame_address(0));
+    if (!low || here <= low) return 0;
+    const auto room = static_cast<std::size_t>(here - low);
+    return room > StackMarginBytes ? room - StackMarginBytes : 0;
+}
 
 void CallOnReservedStack(void (*entry)(void*), void* context) {
     // Already on the reserved stack, whose room is the reason for switching.

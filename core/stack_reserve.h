@@ -49,4 +49,20 @@ auto RunOnReservedStack(Task&& task) {
     return std::move(call.result);
 }
 
+// Bytes the calling thread's own stack can still give below the caller's
+// frame, keeping a margin of StackMarginBytes for what runs after; 0 when
+// the stack's extent cannot be read. The extent is read once per thread.
+std::size_t CallerStackRoom();
+
+inline constexpr std::size_t StackMarginBytes = std::size_t{1280} << 10;
+
+// Runs task() on the caller's stack when it has room for `bytes`, else on the
+// reserved stack (bytes at most ReservedStackBytes): a short task then costs
+// no switch, and a deep one never depends on the process's stack limit.
+template <typename Task>
+auto RunWithStackRoom(std::size_t bytes, Task&& task) {
+    if (bytes <= CallerStackRoom()) return task();
+    return RunOnReservedStack(task);
+}
+
 }  // namespace trelisca

@@ -40,5 +40,22 @@ TEST(RunOnReservedStack, ErrorsReachTheCallerUnchanged) {
     EXPECT_EQ(RunOnReservedStack([] { return RunOnReservedStack([] { return 7; }) + 1; }), 8);
 }
 
+// Where the caller's stack has room the task runs there, with no switch;
+// where it has not, on the reserved stack.
+TEST(RunWithStackRoom, SwitchesOnlyWhereTheCallerLacksRoom) {
+    const auto here = [] {
+        volatile int local = 0;
+        return reinterpret_cast<std::uintptr_t>(&local);
+    };
+    const std::uintptr_t caller = here();
+    const auto distanceFromCaller = [caller](std::uintptr_t address) {
+        return address > caller ? address - caller : caller - address;
+    };
+    const std::size_t room = CallerStackRoom();
+    ASSERT_GT(room, std::size_t{64} << 10) << "the test's own stack reads as having no room";
+    EXPECT_LT(distanceFromCaller(RunWithStackRoom(1024, here)), std::uintptr_t{64} << 10);
+    EXPECT_GT(distanceFromCaller(RunWithStackRoom(room + (std::size_t{1} << 20), here)), ReservedStackBytes / 2);
+}
+
 }  // namespace
 }  // namespace trelisca
