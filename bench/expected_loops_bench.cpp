@@ -104,7 +104,8 @@ std::set<std::int32_t> BinadeCrossings(std::int32_t low, std::int32_t high) {
 int Sweep() {
     constexpr std::int64_t SweepPeerDirectLimit = 10'000'000;
     std::set<std::int32_t> ns;
-    for (int i = 0; i <= 300; ++i) ns.insert(static_cast<std::int32_t>(std::llround(std::pow(2147483647.0, i / 300.0))));
+    for (int i = 0; i <= 300; ++i)
+        ns.insert(static_cast<std::int32_t>(std::llround(std::pow(2147483647.0, i / 300.0))));
     for (const std::int32_t n : BinadeCrossings(2, trelisca::RecursionLimit)) ns.insert({n - 1, n});
     for (const std::int32_t n : BinadeCrossings(trelisca::RecursionLimit + 1, 2147483647)) ns.insert({n - 1, n});
     for (const std::int64_t n : ListedN) ns.insert(static_cast<std::int32_t>(n));
@@ -134,8 +135,8 @@ int Sweep() {
         if (oursNs > slowestNs) slowestNs = oursNs, slowestN = n;
         if (n > 1 && ratio < leastRatio) leastRatio = ratio, leastRatioN = n;
     }
-    std::printf("slowest: n = %d, %.3f ms; least ratio: n = %d, %.1fx (* estimated from the cost per term)\n",
-                slowestN, slowestNs * 1e-6, leastRatioN, leastRatio);
+    std::printf("slowest: n = %d, %.3f ms; least ratio: n = %d, %.1fx (* estimated from the cost per term)\n", slowestN,
+                slowestNs * 1e-6, leastRatioN, leastRatio);
     return 0;
 }
 

@@ -43,8 +43,7 @@ inline long double X87LiteralSum(std::int32_t n) {
         for (std::uint32_t d = 3; d < 2 * static_cast<std::uint32_t>(n); d += 2) sum = Narrow(sum + 1.0L / d);
     } else {
         const std::uint64_t end = 2 * static_cast<std::uint64_t>(n);
-        for (std::uint64_t d = 3; d < end; d += 2)
-            sum = Narrow(sum + Narrow(1.0L / static_cast<long double>(d)));
+        for (std::uint64_t d = 3; d < end; d += 2) sum = Narrow(sum + Narrow(1.0L / static_cast<long double>(d)));
     }
     return sum;
 }

@@ -78,8 +78,8 @@ public:
         // The guess is within one of the quotient, so the products stay near
         // 2^(40-p), far inside 64 bits.
         // Signed conversions: the unsigned ones cost a branch each way.
-        auto last = static_cast<std::uint64_t>(static_cast<std::int64_t>(
-            twiceUnitsAsDouble_ / static_cast<double>(static_cast<std::int64_t>(odd))));
+        auto last = static_cast<std::uint64_t>(
+            static_cast<std::int64_t>(twiceUnitsAsDouble_ / static_cast<double>(static_cast<std::int64_t>(odd))));
         while (last > 0 && last * odd > twiceUnits_) --last;
         while ((last + 1) * odd <= twiceUnits_) ++last;
         return last;

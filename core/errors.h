@@ -20,12 +20,12 @@ private:
     std::string message_;
 };
 
-#define TRELISCA_ERROR_KIND(Kind, DefaultMessage)                              \
-    class Kind : public Exception {                                            \
-    public:                                                                    \
-        Kind() : Exception(DefaultMessage) {}                                  \
-        explicit Kind(std::string message) : Exception(std::move(message)) {}  \
-        const char* KindName() const noexcept override { return #Kind; }       \
+#define TRELISCA_ERROR_KIND(Kind, DefaultMessage)                             \
+    class Kind : public Exception {                                           \
+    public:                                                                   \
+        Kind() : Exception(DefaultMessage) {}                                 \
+        explicit Kind(std::string message) : Exception(std::move(message)) {} \
+        const char* KindName() const noexcept override { return #Kind; }      \
     }
 
 // Input text that is not an integer; the message always comes from the parser.

@@ -30,9 +30,7 @@ constexpr Extended80 Zero(bool negative) { return {0, SignBits(negative)}; }
 
 // A finite unpacked operand handed to the rounding routine, whose sig carries
 // the integer bit at bit 127 instead of bit 63.
-Extended80 Repack(const UnpackedExtended80& x) {
-    return RoundPackExtended80(x.negative, x.exp, uint128{x.sig} << 64);
-}
+Extended80 Repack(const UnpackedExtended80& x) { return RoundPackExtended80(x.negative, x.exp, uint128{x.sig} << 64); }
 
 // Signalling NaNs and unsupported encodings trap under the control word.
 void RejectInvalidOperands(const UnpackedExtended80& x, const UnpackedExtended80& y) {
@@ -80,8 +78,8 @@ Extended80 AddWithSign(const Extended80& a, const Extended80& b, bool negateB) {
     // Up to 63 places the shift loses nothing, so it is a plain left shift.
     const int distance = x.exp - y.exp;
     const uint128 larger = uint128{x.sig} << 63;
-    const uint128 smaller = distance <= 63 ? uint128{y.sig} << (63 - distance)
-                                           : ShiftRightJam128(uint128{y.sig} << 63, distance);
+    const uint128 smaller =
+        distance <= 63 ? uint128{y.sig} << (63 - distance) : ShiftRightJam128(uint128{y.sig} << 63, distance);
     if (x.negative == y.negative) return RoundPackExtended80(x.negative, x.exp + 1, larger + smaller);
     const uint128 difference = larger - smaller;
     if (difference == 0) return Zero(false);
@@ -99,7 +97,8 @@ Extended80 ExtendedFromUint32(std::uint32_t value) {
 Extended80 ExtendedFromInt32(std::int32_t value) {
     const bool negative = value < 0;
     // Unsigned negation keeps -2^31 in range.
-    const std::uint32_t magnitude = negative ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+    const std::uint32_t magnitude =
+        negative ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
     Extended80 result = ExtendedFromUint32(magnitude);
     result.signExponent |= SignBits(negative);
     return result;
@@ -169,21 +168,16 @@ Extended80 Divide(const Extended80& dividend, const Extended80& divisor) {
     return RoundPackExtended80(negative, exp, (uint128{quotient} << 64) | roundBits);
 }
 
-Extended80 Reciprocal(const Extended80& x) {
-    return Divide(ExtendedFromUint32(1), x);
-}
+Extended80 Reciprocal(const Extended80& x) { return Divide(ExtendedFromUint32(1), x); }
 
 Extended80 RoundToInteger(const Extended80& x) {
     const UnpackedExtended80 v = UnpackExtended80(x);
     switch (v.kind) {
-        case OperandKind::Invalid:
-            throw EInvalidOp();
-        case OperandKind::Zero:
-        case OperandKind::Infinity:
-        case OperandKind::QuietNaN:
-            return x;
-        case OperandKind::Finite:
-            break;
+    case OperandKind::Invalid: throw EInvalidOp();
+    case OperandKind::Zero:
+    case OperandKind::Infinity:
+    case OperandKind::QuietNaN: return x;
+    case OperandKind::Finite: break;
     }
     if (v.exp >= F::bias + 63) return x;  // no fraction bits left
 
@@ -220,8 +214,10 @@ int Compare(const Extended80& a, const Extended80& b) {
     // Finite exponents stay below the infinity exponent, so infinities compare
     // as the largest magnitudes.
     int magnitude = 0;
-    if (x.exp != y.exp) magnitude = x.exp < y.exp ? -1 : 1;
-    else if (x.sig != y.sig) magnitude = x.sig < y.sig ? -1 : 1;
+    if (x.exp != y.exp)
+        magnitude = x.exp < y.exp ? -1 : 1;
+    else if (x.sig != y.sig)
+        magnitude = x.sig < y.sig ? -1 : 1;
     return x.negative ? -magnitude : magnitude;
 }
 

@@ -10,7 +10,7 @@ namespace trelisca::detail {
 
 enum class OperandKind {
     Zero,
-    Finite,    // normal, denormal or pseudo-denormal; exp/sig normalized
+    Finite,  // normal, denormal or pseudo-denormal; exp/sig normalized
     Infinity,
     QuietNaN,
     // Refused with an invalid-operation exception: signalling NaNs and the

@@ -22,8 +22,7 @@ namespace {
 // above s. From p = 9 on the shortcut's denominators stay below sqrt(Y) and
 // the rows never pay.
 constexpr std::uint64_t AllPairs[] = {
-    3927107227192, 1915920901956, 934144095330, 455163869710,
-    221627845672,  107836878990,  52429917101,  25470697436,
+    3927107227192, 1915920901956, 934144095330, 455163869710, 221627845672, 107836878990, 52429917101, 25470697436,
 };
 
 // The odd numbers in [1, z].

@@ -89,8 +89,8 @@ inline Real6Units ToUnits(const Real6& positive) {
 // Requires -128 <= binade <= 126 and 2^39 <= units < 2^40.
 inline Real6 FromUnits(const Real6Units& value) {
     using R = Real6Format;
-    return Real6FromWord(static_cast<std::uint64_t>(value.binade + R::bias) |
-                         (value.units - Real6ImpliedBit) << R::exponentBits);
+    return Real6FromWord(static_cast<std::uint64_t>(value.binade + R::bias) | (value.units - Real6ImpliedBit)
+                                                                                  << R::exponentBits);
 }
 
 // Exact widening; every six-byte pattern is valid, and byte 0 = 0 gives +0.

@@ -13,7 +13,8 @@ namespace {
 // 2^43.
 std::uint64_t ScaledReciprocal(std::uint64_t d) {
     constexpr std::uint64_t numerator = std::uint64_t{1} << 42;
-    auto q = static_cast<std::uint64_t>(static_cast<std::int64_t>(0x1p42 / static_cast<double>(static_cast<std::int64_t>(d))));
+    auto q = static_cast<std::uint64_t>(
+        static_cast<std::int64_t>(0x1p42 / static_cast<double>(static_cast<std::int64_t>(d))));
     if (q * d > numerator) --q;
     if ((q + 1) * d <= numerator) ++q;
     return q;

@@ -59,8 +59,7 @@ public:
     // significand bits, where the top 64 bits with a sticky bit round the
     // same as the whole value.
     template <std::floating_point T>
-        requires(std::numeric_limits<T>::digits <= 62)
-    explicit constexpr operator T() const {
+    requires(std::numeric_limits<T>::digits <= 62) explicit constexpr operator T() const {
         if (high_ == 0) return static_cast<T>(low_);
         const int excess = 64 - std::countl_zero(high_);
         const PortableUint128 top = *this >> excess;
@@ -148,9 +147,13 @@ public:
     constexpr PortableUint128& operator^=(PortableUint128 b) { return *this = *this ^ b; }
 
     template <std::integral T>
-    constexpr PortableUint128& operator<<=(T count) { return *this = *this << count; }
+    constexpr PortableUint128& operator<<=(T count) {
+        return *this = *this << count;
+    }
     template <std::integral T>
-    constexpr PortableUint128& operator>>=(T count) { return *this = *this >> count; }
+    constexpr PortableUint128& operator>>=(T count) {
+        return *this = *this >> count;
+    }
     constexpr PortableUint128& operator<<=(PortableUint128 count) { return *this = *this << count; }
     constexpr PortableUint128& operator>>=(PortableUint128 count) { return *this = *this >> count; }
 
@@ -202,8 +205,7 @@ private:
         const std::uint64_t highHigh = (a >> 32) * (b >> 32);
         // At most three 32-bit values: no carry out of 64 bits.
         const std::uint64_t middle = (lowLow >> 32) + (lowHigh & half) + (highLow & half);
-        return FromWords(highHigh + (lowHigh >> 32) + (highLow >> 32) + (middle >> 32),
-                         middle << 32 | (lowLow & half));
+        return FromWords(highHigh + (lowHigh >> 32) + (highLow >> 32) + (middle >> 32), middle << 32 | (lowLow & half));
     }
 
     // (high * 2^64 + low) / divisor with its remainder, for high < divisor so

@@ -57,17 +57,11 @@ DecimalForm ToDecimalForm(const Extended80& value, std::int32_t precision, std::
     DecimalForm form;
     const ClassifiedExtended80 parts = Classify(value);
     switch (parts.kind) {
-        case Extended80Class::Infinity:
-            form.kind = DecimalForm::Kind::Infinity;
-            return form;
-        case Extended80Class::NaN:
-            form.kind = DecimalForm::Kind::NotANumber;
-            return form;
-        case Extended80Class::Zero:
-        case Extended80Class::Denormal:
-            return form;
-        case Extended80Class::Normal:
-            break;
+    case Extended80Class::Infinity: form.kind = DecimalForm::Kind::Infinity; return form;
+    case Extended80Class::NaN: form.kind = DecimalForm::Kind::NotANumber; return form;
+    case Extended80Class::Zero:
+    case Extended80Class::Denormal: return form;
+    case Extended80Class::Normal: break;
     }
 
     const EighteenDigits scaled = ToEighteenDigits(parts.NormalMagnitude());

@@ -47,12 +47,9 @@ std::string FormatFixed(const Extended80& value, std::int32_t precision, std::in
     const DecimalForm form = ToDecimalForm(value, precision, decimals);
 
     switch (form.kind) {
-        case DecimalForm::Kind::Infinity:
-            return "INF";
-        case DecimalForm::Kind::NotANumber:
-            return "NAN";
-        case DecimalForm::Kind::Number:
-            break;
+    case DecimalForm::Kind::Infinity: return "INF";
+    case DecimalForm::Kind::NotANumber: return "NAN";
+    case DecimalForm::Kind::Number: break;
     }
     std::string text;
     if (form.negative) text += '-';

@@ -15,7 +15,7 @@ namespace {
 // unsigned on others, and bytes 0x80-0xFF must never pass as digits.
 using Byte = unsigned char;
 
-constexpr std::uint32_t LargestDecimalBeforeDigit = 214748364;   // 2147483647 / 10
+constexpr std::uint32_t LargestDecimalBeforeDigit = 214748364;  // 2147483647 / 10
 constexpr std::uint32_t LargestDecimalMagnitude = 2147483647;
 constexpr std::uint32_t LargestHexBeforeDigit = 0x0FFFFFFF;
 

@@ -31,7 +31,8 @@ struct ResultCase {
 
 TEST(ExpectedKnots, GivesTheKnownResults) {
     const ResultCase cases[] = {
-        {"ExpectedKnots", ExpectedKnots, std::numeric_limits<std::int32_t>::min(), Bytes(0xA0, 0x00, 0x00, 0x00, 0x00, 0x80)},
+        {"ExpectedKnots", ExpectedKnots, std::numeric_limits<std::int32_t>::min(),
+         Bytes(0xA0, 0x00, 0x00, 0x00, 0x00, 0x80)},
         {"ExpectedKnots", ExpectedKnots, -5, Bytes(0x83, 0x00, 0x00, 0x00, 0x00, 0xA0)},
         {"ExpectedKnots", ExpectedKnots, 0, Bytes(0x00, 0x00, 0x00, 0x00, 0x00, 0x00)},
         {"ExpectedKnots", ExpectedKnots, 1, Bytes(0x81, 0x00, 0x00, 0x00, 0x00, 0x00)},
@@ -112,7 +113,8 @@ TEST(LiteralSums, HardwareAndEmulatedPassesAgree) {
         emulated.AddNextTerm();
         const bool crossed = hardware.exponentByte() != emulated.exponentByte();
         if (crossed || hardware.terms() % 997 == 0 || hardware.terms() < 100) {
-            ASSERT_EQ(DebugString(hardware.sum()), DebugString(emulated.sum())) << "iterative, n = " << hardware.terms();
+            ASSERT_EQ(DebugString(hardware.sum()), DebugString(emulated.sum()))
+                << "iterative, n = " << hardware.terms();
         }
     }
     LiteralRecursiveRuleSum hardwareRule(LiteralBackend::Hardware);
@@ -120,7 +122,8 @@ TEST(LiteralSums, HardwareAndEmulatedPassesAgree) {
     while (hardwareRule.terms() < RecursionLimit) {
         hardwareRule.AddNextTerm();
         emulatedRule.AddNextTerm();
-        ASSERT_EQ(DebugString(hardwareRule.sum()), DebugString(emulatedRule.sum())) << "rule, n = " << hardwareRule.terms();
+        ASSERT_EQ(DebugString(hardwareRule.sum()), DebugString(emulatedRule.sum()))
+            << "rule, n = " << hardwareRule.terms();
     }
 }
 

@@ -67,6 +67,7 @@ void ExpectResults(const char* operation, const std::function<Extended80(Extende
 }
 
 TEST(ExtendedAdd, RoundsOnceToNearestEven) {
+    // clang-format off
     ExpectResults("Add", Add, {
         {"1 + 2^-64 tie to even stays", Make(false, One, Top), Make(false, One - 64, Top), Make(false, One, Top)},
         {"odd + half ulp tie goes up", Make(false, One, Top | 1), Make(false, One - 64, Top), Make(false, One, Top | 2)},
@@ -84,9 +85,11 @@ TEST(ExtendedAdd, RoundsOnceToNearestEven) {
         {"infinity absorbs", PositiveInfinity, Largest, PositiveInfinity},
         {"quiet NaN propagates", Make(false, One, Top), QuietNaN, QuietNaN},
     });
+    // clang-format on
 }
 
 TEST(ExtendedSubtract, FlipsTheSubtrahendButNotANaN) {
+    // clang-format off
     ExpectResults("Subtract", Subtract, {
         {"1 - 2^-64", Make(false, One, Top), Make(false, One - 64, Top), Make(false, One - 1, ~0ull)},
         {"x - x is +0", Make(true, One, Top), Make(true, One, Top), Make(false, 0, 0)},
@@ -94,9 +97,11 @@ TEST(ExtendedSubtract, FlipsTheSubtrahendButNotANaN) {
         {"-inf - -inf is not taken", NegativeInfinity, PositiveInfinity, NegativeInfinity},
         {"NaN keeps its sign", Make(false, One, Top), QuietNaN, QuietNaN},
     });
+    // clang-format on
 }
 
 TEST(ExtendedMultiply, RoundsTheExactProduct) {
+    // clang-format off
     ExpectResults("Multiply", Multiply, {
         {"3 * 1/3", Make(false, One + 1, 0xC000000000000000), Make(false, One - 2, 0xAAAAAAAAAAAAAAAB), Make(false, One, Top)},
         {"(1+2^-63)^2 drops 2^-126", Make(false, One, Top | 1), Make(true, One, Top | 1), Make(true, One, Top | 2)},
@@ -107,9 +112,11 @@ TEST(ExtendedMultiply, RoundsTheExactProduct) {
         {"zero times finite", Make(true, 0, 0), Make(false, One, Top), Make(true, 0, 0)},
         {"infinity times finite", NegativeInfinity, Make(true, 0, 5), PositiveInfinity},
     });
+    // clang-format on
 }
 
 TEST(ExtendedDivide, RoundsTheExactQuotient) {
+    // clang-format off
     ExpectResults("Divide", Divide, {
         {"1 / 3", Make(false, One, Top), Make(false, One + 1, 0xC000000000000000), Make(false, One - 2, 0xAAAAAAAAAAAAAAAB)},
         {"2 / 3", Make(false, One + 1, Top), Make(false, One + 1, 0xC000000000000000), Make(false, One - 1, 0xAAAAAAAAAAAAAAAB)},
@@ -120,6 +127,7 @@ TEST(ExtendedDivide, RoundsTheExactQuotient) {
         {"finite / infinity", Make(true, One, Top), PositiveInfinity, Make(true, 0, 0)},
         {"infinity / zero is no division by zero", PositiveInfinity, Make(true, 0, 0), NegativeInfinity},
     });
+    // clang-format on
 }
 
 TEST(ExtendedReciprocal, IsOneDividedByX) {
@@ -148,10 +156,8 @@ TEST(ExtendedArithmetic, NarrowedHarmonicSumsOfOddNumbers) {
         std::array<std::uint8_t, 6> expected;
     };
     const Case cases[] = {
-        {2, {0x81, 0xAB, 0xAA, 0xAA, 0xAA, 0x2A}},
-        {3, {0x81, 0x45, 0x44, 0x44, 0x44, 0x44}},
-        {10, {0x82, 0x04, 0x34, 0x42, 0x87, 0x08}},
-        {100, {0x82, 0xFB, 0x94, 0xA9, 0x32, 0x52}},
+        {2, {0x81, 0xAB, 0xAA, 0xAA, 0xAA, 0x2A}},    {3, {0x81, 0x45, 0x44, 0x44, 0x44, 0x44}},
+        {10, {0x82, 0x04, 0x34, 0x42, 0x87, 0x08}},   {100, {0x82, 0xFB, 0x94, 0xA9, 0x32, 0x52}},
         {1000, {0x83, 0xA8, 0xEE, 0xB3, 0xF0, 0x0D}},
     };
     for (const auto& c : cases) {
@@ -203,7 +209,8 @@ TEST(ExtendedRoundToInteger, NearestTiesToEvenKeepingTheSign) {
         {"2^63 - 0.5 to 2^63", Make(false, One + 62, 0xFFFFFFFFFFFFFFFF), Make(false, One + 63, Top)},
         {"2^62 + 0.5 to 2^62", Make(false, One + 62, Top | 1), Make(false, One + 62, Top)},
         {"2^62 + 1.5 to 2^62 + 2", Make(false, One + 62, Top | 3), Make(false, One + 62, Top | 4)},
-        {"large values are integers", Make(true, One + 100, 0x8123456789ABCDEF), Make(true, One + 100, 0x8123456789ABCDEF)},
+        {"large values are integers", Make(true, One + 100, 0x8123456789ABCDEF),
+         Make(true, One + 100, 0x8123456789ABCDEF)},
         {"a denormal to -0", Make(true, 0, 12345), Make(true, 0, 0)},
         {"infinity stays", Make(true, 0x7FFF, Top), Make(true, 0x7FFF, Top)},
     };

@@ -70,8 +70,9 @@ TEST(ExtendedToReal6, NarrowsTableValues) {
 // among them, and random ones. Overflow must agree as well.
 TEST(ExtendedToReal6, AgreesWithTheReferenceOnEverySignAndExponent) {
     std::mt19937_64 random(0x5e15ULL);
-    const std::uint64_t fixed[] = {0x8000000000000000, 0xFFFFFFFFFFFFFFFF, 0xFFFFFFFFFF800000, 0xFFFFFFFFFF7FFFFF,
-                                   0x8000000000800000, 0x8000000001800000, 0x7FFFFFFFFF800000, 0x0000000000800000, 0};
+    const std::uint64_t fixed[] = {0x8000000000000000, 0xFFFFFFFFFFFFFFFF, 0xFFFFFFFFFF800000,
+                                   0xFFFFFFFFFF7FFFFF, 0x8000000000800000, 0x8000000001800000,
+                                   0x7FFFFFFFFF800000, 0x0000000000800000, 0};
     auto check = [](const Extended80& value) {
         const Real6 untouched{{0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC}};
         Real6 expected = untouched;
@@ -110,7 +111,8 @@ TEST(Real6ToExtended, AgreesWithTheReferenceOnRandomPatterns) {
     for (int i = 0; i < 200000; ++i) {
         const std::uint64_t bits = random();
         Real6 value;
-        for (int b = 0; b < 6; ++b) value.bytes[static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(bits >> (8 * b));
+        for (int b = 0; b < 6; ++b)
+            value.bytes[static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(bits >> (8 * b));
         if (i < 256) value.bytes[0] = static_cast<std::uint8_t>(i);
         ASSERT_EQ(DebugString(Real6ToExtended(value)), DebugString(reference::WidenReal6(value))) << DebugString(value);
     }

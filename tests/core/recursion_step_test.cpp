@@ -2,8 +2,8 @@
 // for: AddReciprocal, the 64-bit reciprocal added and the sum narrowed.
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <climits>
+#include <cstdint>
 #include <random>
 #include <vector>
 
@@ -45,7 +45,8 @@ TEST(AddReciprocalInBinade, AddsWhatTheGeneralOperationsAdd) {
 TEST(AddReciprocalInBinade, LeavesOtherSumsToTheGeneralOperations) {
     Real6 negative;
     ExtendedToReal6(ExtendedFromInt32(-5), negative);
-    const Real6 cases[] = {Real6{}, negative, FromUnits({-1, Real6ImpliedBit + 12345}), FromUnits({-30, Real6ImpliedBit})};
+    const Real6 cases[] = {Real6{}, negative, FromUnits({-1, Real6ImpliedBit + 12345}),
+                           FromUnits({-30, Real6ImpliedBit})};
     for (const Real6& sum : cases) {
         for (std::uint32_t d : {3u, 59999u, InBinadeDenominatorLimit}) {
             EXPECT_EQ(DebugString(FastStep(sum, d)), DebugString(AddReciprocal(sum, d)))

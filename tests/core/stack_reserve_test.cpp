@@ -17,7 +17,8 @@ TEST(RunOnReservedStack, ReturnsTheResultFromAnotherStack) {
         volatile int taskLocal = 0;
         return reinterpret_cast<std::uintptr_t>(&taskLocal);
     });
-    const std::uintptr_t distance = taskAddress > callerAddress ? taskAddress - callerAddress : callerAddress - taskAddress;
+    const std::uintptr_t distance =
+        taskAddress > callerAddress ? taskAddress - callerAddress : callerAddress - taskAddress;
     EXPECT_GT(distance, ReservedStackBytes / 2) << "the task ran on the caller's stack";
     EXPECT_EQ(RunOnReservedStack([] { return std::string(100, 'x'); }), std::string(100, 'x'));
 }

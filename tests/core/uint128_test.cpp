@@ -34,8 +34,8 @@ constexpr std::uint64_t Top = std::uint64_t{1} << 63;
 // two words, the normalization limits of the division, and both ends.
 std::vector<P> EdgeValues() {
     std::vector<P> edges;
-    const std::uint64_t words[] = {0, 1, 2, 0xFFFFFFFF, 0x100000000, 0x100000001, Top - 1, Top, Top + 1,
-                                   AllOnes - 1, AllOnes};
+    const std::uint64_t words[] = {0,       1,   2,       0xFFFFFFFF,  0x100000000, 0x100000001,
+                                   Top - 1, Top, Top + 1, AllOnes - 1, AllOnes};
     for (std::uint64_t high : words) {
         for (std::uint64_t low : words) edges.push_back(Words(high, low));
     }
@@ -149,7 +149,8 @@ TEST(Uint128, ConversionsFromIntegersAndDoublesMatchTheBuiltIn) {
     for (const double d : {0.0, 0.75, 1.5, 0x1p63, 0x1.fffffffffffffp63, 0x1p64, 0x1.8p100, 0x1.fffffffffffffp127}) {
         same(P{d}, static_cast<BuiltIn>(d));
     }
-    EXPECT_EQ(static_cast<std::int32_t>(Words(5, 0xFFFFFFFF)), static_cast<std::int32_t>(ToBuiltIn(Words(5, 0xFFFFFFFF))));
+    EXPECT_EQ(static_cast<std::int32_t>(Words(5, 0xFFFFFFFF)),
+              static_cast<std::int32_t>(ToBuiltIn(Words(5, 0xFFFFFFFF))));
 }
 #else
 TEST(Uint128, BuiltInComparison) {

@@ -7,9 +7,9 @@
 // hardware by its sticky exception flags instead.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfenv>
 #include <cstring>
-#include <algorithm>
 #include <functional>
 #include <limits>
 #include <random>
@@ -40,9 +40,10 @@ bool LongDoubleIsX87() {
 
 const bool HardwareIsX87 = LongDoubleIsX87();
 
-#define SKIP_UNLESS_X87()                                                                                  \
-    if (!HardwareIsX87) GTEST_SKIP() << "long double is not the x87 80-bit format on this platform, so " \
-                                        "there is no hardware to compare the emulation with"
+#define SKIP_UNLESS_X87()                                                            \
+    if (!HardwareIsX87)                                                              \
+    GTEST_SKIP() << "long double is not the x87 80-bit format on this platform, so " \
+                    "there is no hardware to compare the emulation with"
 
 constexpr int PairsPerOperation = 1'000'000;
 constexpr int One = 16383;
@@ -52,10 +53,10 @@ enum class Outcome { Value, InvalidOp, ZeroDivide, Overflow };
 
 const char* OutcomeName(Outcome outcome) {
     switch (outcome) {
-        case Outcome::Value: return "a value";
-        case Outcome::InvalidOp: return "EInvalidOp";
-        case Outcome::ZeroDivide: return "EZeroDivide";
-        case Outcome::Overflow: return "EOverflow";
+    case Outcome::Value: return "a value";
+    case Outcome::InvalidOp: return "EInvalidOp";
+    case Outcome::ZeroDivide: return "EZeroDivide";
+    case Outcome::Overflow: return "EOverflow";
     }
     return "?";
 }
@@ -143,8 +144,8 @@ public:
             return;
         }
         if (++count_ > 10) return;
-        report_ << operation_ << "(" << DebugString(a) << ", " << DebugString(b) << "): hardware "
-                << Describe(hardware) << ", emulation " << Describe(emulated) << "\n";
+        report_ << operation_ << "(" << DebugString(a) << ", " << DebugString(b) << "): hardware " << Describe(hardware)
+                << ", emulation " << Describe(emulated) << "\n";
     }
 
     ~Mismatches() {
@@ -181,19 +182,17 @@ public:
     std::uint64_t Significand() {
         std::uint64_t sig = Top | Bits();
         switch (Uniform(0, 9)) {
-            case 0: sig = Top; break;
-            case 1: sig = ~std::uint64_t{0} - static_cast<std::uint64_t>(Uniform(0, 3)); break;
-            case 2: sig = Top + static_cast<std::uint64_t>(Uniform(0, 3)); break;
-            case 3:
-            case 4: sig &= ~std::uint64_t{0} << Uniform(1, 63); break;  // short significand
-            default: break;
+        case 0: sig = Top; break;
+        case 1: sig = ~std::uint64_t{0} - static_cast<std::uint64_t>(Uniform(0, 3)); break;
+        case 2: sig = Top + static_cast<std::uint64_t>(Uniform(0, 3)); break;
+        case 3:
+        case 4: sig &= ~std::uint64_t{0} << Uniform(1, 63); break;  // short significand
+        default: break;
         }
         return sig;
     }
 
-    Extended80 Finite(int exponent) {
-        return Make(Chance(50), exponent, Significand());
-    }
+    Extended80 Finite(int exponent) { return Make(Chance(50), exponent, Significand()); }
 
     Extended80 Any() {
         const int pick = Uniform(0, 99);
@@ -201,7 +200,7 @@ public:
         if (pick < 60) return Finite(One + Uniform(-70, 70));
         if (pick < 70) return Finite(Chance(50) ? Uniform(1, 70) : Uniform(0x7FFE - 70, 0x7FFE));
         if (pick < 80) return Make(Chance(50), 0, Significand() >> Uniform(1, 63));  // denormal
-        if (pick < 82) return Make(Chance(50), 0, Significand());                     // pseudo-denormal
+        if (pick < 82) return Make(Chance(50), 0, Significand());                    // pseudo-denormal
         if (pick < 85) return Make(Chance(50), 0, 0);
         if (pick < 88) return Make(Chance(50), 0x7FFF, Top);
         if (pick < 92) return Make(Chance(50), 0x7FFF, Top | (Top >> 1) | (Bits() >> Uniform(2, 63)));
@@ -211,10 +210,10 @@ public:
     // Signalling NaNs, unnormals, pseudo-zeros, pseudo-infinities, pseudo-NaNs.
     Extended80 Refused() {
         switch (Uniform(0, 3)) {
-            case 0: return Make(Chance(50), 0x7FFF, Top | ((Bits() >> 2) | 1));
-            case 1: return Make(Chance(50), Uniform(1, 0x7FFE), Bits() >> 1);
-            case 2: return Make(Chance(50), Uniform(1, 0x7FFE), 0);
-            default: return Make(Chance(50), 0x7FFF, Bits() >> 1);
+        case 0: return Make(Chance(50), 0x7FFF, Top | ((Bits() >> 2) | 1));
+        case 1: return Make(Chance(50), Uniform(1, 0x7FFE), Bits() >> 1);
+        case 2: return Make(Chance(50), Uniform(1, 0x7FFE), 0);
+        default: return Make(Chance(50), 0x7FFF, Bits() >> 1);
         }
     }
 
@@ -289,9 +288,9 @@ std::pair<Extended80, Extended80> QuotientPair(OperandSource& s) {
 std::pair<Extended80, Extended80> ReciprocalOperand(OperandSource& s) {
     const Extended80 unused{};
     switch (s.Uniform(0, 3)) {
-        case 0: return {ExtendedFromUint32(static_cast<std::uint32_t>(s.Bits()) | 1), unused};  // odd denominators
-        case 1: return {s.Finite(s.Chance(50) ? s.Uniform(0x7FFE - 3, 0x7FFE) : s.Uniform(0, 3)), unused};
-        default: return {s.Any(), unused};
+    case 0: return {ExtendedFromUint32(static_cast<std::uint32_t>(s.Bits()) | 1), unused};  // odd denominators
+    case 1: return {s.Finite(s.Chance(50) ? s.Uniform(0x7FFE - 3, 0x7FFE) : s.Uniform(0, 3)), unused};
+    default: return {s.Any(), unused};
     }
 }
 
@@ -358,7 +357,8 @@ TEST(X87CrossCheck, IntegerLoads) {
     for (const std::int64_t edge : {0LL, 1LL, -1LL, 2147483647LL, -2147483648LL}) {
         check(edge, ExtendedFromInt32(static_cast<std::int32_t>(edge)));
     }
-    for (const std::uint32_t edge : {0u, 1u, 0x80000000u, 4294967293u, 0xFFFFFFFFu}) check(edge, ExtendedFromUint32(edge));
+    for (const std::uint32_t edge : {0u, 1u, 0x80000000u, 4294967293u, 0xFFFFFFFFu})
+        check(edge, ExtendedFromUint32(edge));
     for (int i = 0; i < PairsPerOperation; ++i) {
         // Shifting a random word spreads the magnitudes over every bit length.
         const auto bits = static_cast<std::uint32_t>(source.Bits() >> source.Uniform(32, 63));
@@ -385,7 +385,9 @@ TEST(X87CrossCheck, Compare) {
         volatile bool greater = x > y;
         const bool invalid = std::fetestexcept(FE_INVALID) != 0;
         const Result hardware = invalid ? Result{Outcome::InvalidOp, {}}
-                                        : Result{Outcome::Value, ExtendedFromInt32(less ? -1 : greater ? 1 : 0)};
+                                        : Result{Outcome::Value, ExtendedFromInt32(less      ? -1
+                                                                                   : greater ? 1
+                                                                                             : 0)};
         const bool same = hardware.outcome == emulated.outcome &&
                           (hardware.outcome != Outcome::Value || hardware.value == emulated.value);
         if (!same && ++mismatches <= 10) {

@@ -103,8 +103,8 @@ void CheckValue(const Extended80& value, const Layout& layout, int precision, in
 
     long double written = 0;
     for (const char digit : layout.digits) written = written * 10 + (digit - '0');
-    const int scale = layout.exponent ? *layout.exponent - static_cast<int>(layout.digits.size()) + 1
-                                      : -layout.decimals;
+    const int scale =
+        layout.exponent ? *layout.exponent - static_cast<int>(layout.digits.size()) + 1 : -layout.decimals;
     written *= std::pow(10.0L, scale);
 
     // The step of the last digit: the decimals, or the precision's last
@@ -117,8 +117,7 @@ void CheckValue(const Extended80& value, const Layout& layout, int precision, in
     }
     const long long stepPower = std::max(-static_cast<long long>(decimals), static_cast<long long>(power - precision));
     const long double bound = 0.5L * std::pow(10.0L, static_cast<long double>(stepPower)) +
-                              0.5L * std::pow(10.0L, power - 18) +
-                              1e-17L * magnitude;
+                              0.5L * std::pow(10.0L, power - 18) + 1e-17L * magnitude;
     const long double signedWritten = layout.negative ? -written : written;
     Require(std::fabs(signedWritten - exact) <= bound, "the text lies within half a step of the value", text);
 }
@@ -162,8 +161,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!layout->exponent) {
         Require(layout->decimals == std::max(usedDecimals, 0), "exactly the decimals asked for", text);
     }
-    Require(SignificantDigits(layout->digits) <= usedPrecision, "no more significant digits than the precision",
-            text);
+    Require(SignificantDigits(layout->digits) <= usedPrecision, "no more significant digits than the precision", text);
     Require(!layout->negative || (value.signExponent & Extended80Format::signMask) != 0, "a sign only when negative",
             text);
     CheckValue(value, *layout, usedPrecision, usedDecimals, text);

@@ -10,8 +10,7 @@ namespace trelisca {
 
 inline void Require(bool holds, const char* property, std::string_view text) {
     if (holds) return;
-    std::fprintf(stderr, "property failed: %s\ntext: \"%.*s\"\n", property, static_cast<int>(text.size()),
-                 text.data());
+    std::fprintf(stderr, "property failed: %s\ntext: \"%.*s\"\n", property, static_cast<int>(text.size()), text.data());
     std::abort();
 }
 

@@ -164,7 +164,8 @@ public:
         if (onHardware_) {
             hardware_ = detail::Narrow(detail::Sum(hardware_, detail::Reciprocal(d)));
         } else {
-            emulated_ = detail::EmulatedNarrow(Add(reference::WidenReal6(emulated_), Reciprocal(ExtendedFromUint32(d))));
+            emulated_ =
+                detail::EmulatedNarrow(Add(reference::WidenReal6(emulated_), Reciprocal(ExtendedFromUint32(d))));
         }
     }
     std::int32_t terms() const { return terms_; }

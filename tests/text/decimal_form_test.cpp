@@ -126,8 +126,7 @@ TEST(EighteenDigitsTest, NamesEveryNormalMagnitudeToItsLastDigit) {
     static const EighteenDigitsModel model;
     std::mt19937_64 random(0xd161757ULL);
     for (int i = 0; i < 100000; ++i) {
-        Extended80 magnitude{random() | Extended80Format::integerBit,
-                             static_cast<std::uint16_t>(1 + random() % 32766)};
+        Extended80 magnitude{random() | Extended80Format::integerBit, static_cast<std::uint16_t>(1 + random() % 32766)};
         if (i < 64) magnitude.signExponent = static_cast<std::uint16_t>(i < 32 ? 1 + i : 32766 - (i - 32));
         const EighteenDigits form = ToEighteenDigits(magnitude);
         ASSERT_GE(form.digits, 100000000000000000ULL) << DebugString(magnitude);

@@ -122,7 +122,8 @@ struct Reference {
 
         // The value is kept * 10^(exponent - keep): written with `decimals`
         // decimals it is the integer kept * 10^(exponent - keep + decimals).
-        std::string scaled = std::to_string(kept) + std::string(static_cast<std::size_t>(exponent - keep + decimals), '0');
+        std::string scaled =
+            std::to_string(kept) + std::string(static_cast<std::size_t>(exponent - keep + decimals), '0');
         if (scaled.size() < static_cast<std::size_t>(decimals) + 1) {
             scaled.insert(0, static_cast<std::size_t>(decimals) + 1 - scaled.size(), '0');
         }

@@ -48,14 +48,14 @@ void ExpectTexts(const std::vector<Case>& cases, std::int32_t precision = 12, st
 
 // The widened six-byte results and nearest 80-bit values of the program's own
 // outputs; the comments give their exact decimal values.
-const Extended80 resultN2{0xAAAAAAAAAB000000, 0x3FFF};        // 1.33333333333393966...
-const Extended80 resultN10{0x8887423404000000, 0x4000};       // 2.13325553016329649...
-const Extended80 resultN1000{0x8DF0B3EEA8000000, 0x4001};     // 4.43563267338322475...
-const Extended80 resultN100000{0xD79F7AD24F000000, 0x4001};   // 6.73821774555108277...
-const Extended80 nearest0_05{0xCCCCCCCCCCCCCCCD, 0x3FFA};     // 0.05000000000000000000067...
-const Extended80 real6Near2_0005{0x80083126E9000000, 0x4000}; // 2.00049999999828287...
-const Extended80 real6Near1_0005{0x8010624DD3000000, 0x3FFF}; // 1.00050000000010186...
-const Extended80 real6Near9_9996{0x9FFE5C91D1000000, 0x4002}; // 9.99959999999555293...
+const Extended80 resultN2{0xAAAAAAAAAB000000, 0x3FFF};                // 1.33333333333393966...
+const Extended80 resultN10{0x8887423404000000, 0x4000};               // 2.13325553016329649...
+const Extended80 resultN1000{0x8DF0B3EEA8000000, 0x4001};             // 4.43563267338322475...
+const Extended80 resultN100000{0xD79F7AD24F000000, 0x4001};           // 6.73821774555108277...
+const Extended80 nearest0_05{0xCCCCCCCCCCCCCCCD, 0x3FFA};             // 0.05000000000000000000067...
+const Extended80 real6Near2_0005{0x80083126E9000000, 0x4000};         // 2.00049999999828287...
+const Extended80 real6Near1_0005{0x8010624DD3000000, 0x3FFF};         // 1.00050000000010186...
+const Extended80 real6Near9_9996{0x9FFE5C91D1000000, 0x4002};         // 9.99959999999555293...
 const Extended80 nearest1234567890_1239{0x932C05A43F6FD220, 0x401D};  // ...1239000000059604...
 const Extended80 exact2_5{0xA000000000000000, 0x4000};
 const Extended80 exact1_5{0xC000000000000000, 0x3FFF};
@@ -116,10 +116,10 @@ TEST_F(FormatFixedTest, TiesAtTheFourthDecimalRoundAwayFromZero) {
     ExpectTexts({
         {exact1_0625, "1.063"},
         {Negated(exact1_0625), "-1.063"},
-        {Extended80{0x9800000000000000, 0x3FFF}, "1.188"},                  // 1.1875
-        {Extended80{0x87FFFFFFFFFFFFF0, 0x3FFF}, "1.063"},                  // 1.0625 - 2^-59: form is the tie
-        {Extended80{0x87FFFFFFFFFFF800, 0x3FFF}, "1.062"},                  // 1.0625 - 2^-52: below it
-        {Extended80{0x83126E978D4FDF3B, 0x3FF4}, "0.001"},                  // nearest to 0.0005, just below
+        {Extended80{0x9800000000000000, 0x3FFF}, "1.188"},  // 1.1875
+        {Extended80{0x87FFFFFFFFFFFFF0, 0x3FFF}, "1.063"},  // 1.0625 - 2^-59: form is the tie
+        {Extended80{0x87FFFFFFFFFFF800, 0x3FFF}, "1.062"},  // 1.0625 - 2^-52: below it
+        {Extended80{0x83126E978D4FDF3B, 0x3FF4}, "0.001"},  // nearest to 0.0005, just below
         {Negated(Extended80{0x83126E978D4FDF3B, 0x3FF4}), "-0.001"},
     });
 }
@@ -129,7 +129,7 @@ TEST_F(FormatFixedTest, CarryThroughNinesAddsAnIntegerDigit) {
     ExpectTexts({
         {real6Near9_9996, "10.000"},
         {Negated(real6Near9_9996), "-10.000"},
-        {Extended80{0xFFDF3B645A1CAC08, 0x3FFE}, "1.000"},     // nearest to 0.9995
+        {Extended80{0xFFDF3B645A1CAC08, 0x3FFE}, "1.000"},        // nearest to 0.9995
         {Extended80{0xF423FFFF97247454, 0x4012}, "1000000.000"},  // nearest to 999999.9999
     });
 }
@@ -164,7 +164,7 @@ TEST_F(FormatFixedTest, SpecialBitPatterns) {
         {Extended80{0x8000000000000000, 0xFFFF}, "INF"},
         {Extended80{0xC000000000000000, 0xFFFF}, "NAN"},  // the default quiet NaN
         {Extended80{0x8000000000000001, 0x7FFF}, "NAN"},
-        {Extended80{0x0000000000000000, 0x7FFF}, "NAN"},  // pseudo-infinity
+        {Extended80{0x0000000000000000, 0x7FFF}, "NAN"},    // pseudo-infinity
         {Extended80{0x0000000000000001, 0x8000}, "0.000"},  // denormal
         {Extended80{0x8000000000000000, 0x0000}, "0.000"},  // pseudo-denormal
         {Extended80{0x0000000000000000, 0x3FFF}, "0.000"},  // pseudo-zero
@@ -177,7 +177,7 @@ TEST_F(FormatFixedTest, PrecisionAndDecimalsAreLimited) {
     DecimalSeparator = '.';
     const Extended80 tenth{0xCCCCCCCCCCCCCCCD, 0x3FFB};  // 0.1000000000000000000013...
     const std::vector<SettingsCase> cases = {
-        {Int(1234), 1, 3, "1.2E3"},   // precision below 2 acts as 2
+        {Int(1234), 1, 3, "1.2E3"},  // precision below 2 acts as 2
         {Int(1234), INT32_MIN, 3, "1.2E3"},
         {Int(123), 2, 3, "1.2E2"},
         {Int(12), 2, 3, "12.000"},
@@ -188,12 +188,12 @@ TEST_F(FormatFixedTest, PrecisionAndDecimalsAreLimited) {
         {Negated(exact2_5), 12, 0, "-3"},
         {exact1_5, 12, 1, "1.5"},
         {Int(1234), 12, -2, "1200"},
-        {Int(5678), 12, -4, "10000"},     // the carry out of no digits
-        {Int(1234), 12, -4, "0000"},      // cut to no digits at the thousands
+        {Int(5678), 12, -4, "10000"},  // the carry out of no digits
+        {Int(1234), 12, -4, "0000"},   // cut to no digits at the thousands
         {Int(1234), 12, -5, "0"},
         {Int(-1234), 12, INT32_MIN, "0"},
         {Extended80{0xFFFFFFFFFFFFFFFF, 0x7FFE}, 12, 3, "1.18973149536E4932"},  // largest finite
-        {Extended80{0x8000000000000000, 0x0001}, 12, 3, "0.000"},                // smallest normal
+        {Extended80{0x8000000000000000, 0x0001}, 12, 3, "0.000"},               // smallest normal
     };
     for (const SettingsCase& c : cases) {
         EXPECT_EQ(FormatFixed(c.value, c.precision, c.decimals), c.text)

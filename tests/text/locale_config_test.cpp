@@ -26,7 +26,7 @@ TEST(ParseLocaleConfigTest, ReadsTheStylesTheseFilesAreWrittenIn) {
         {"LANG=en_US.UTF-8\nLC_NUMERIC=de_DE.UTF-8\n", "de_DE.UTF-8"},
         {"LC_NUMERIC=de_DE.UTF-8\nLC_ALL=fr_FR.UTF-8\nLANG=en_US.UTF-8\n", "fr_FR.UTF-8"},
         {"LC_ALL=\nLC_NUMERIC=\"\"\nLANG=en_US.UTF-8\n", "en_US.UTF-8"},  // empty counts as unset
-        {"LANG=en_US.UTF-8\nLANG=it_IT.UTF-8\n", "it_IT.UTF-8"},           // the later one wins
+        {"LANG=en_US.UTF-8\nLANG=it_IT.UTF-8\n", "it_IT.UTF-8"},          // the later one wins
         {"LANGUAGE=it:en\nLC_TIME=de_DE.UTF-8\n", ""},
         {"", ""},
     };

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
-#include <limits>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,25 +21,20 @@ enum class State { Blanks, AfterSign, Decimal, AfterDollar, Hex, Invalid };
 
 bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool IsHexDigit(char c) {
-    return IsDecimalDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+bool IsHexDigit(char c) { return IsDecimalDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 State Step(State state, char c) {
     switch (state) {
-        case State::Blanks:
-            if (c == ' ') return State::Blanks;
-            if (c == '+' || c == '-') return State::AfterSign;
-            if (c == '$') return State::AfterDollar;
-            return IsDecimalDigit(c) ? State::Decimal : State::Invalid;
-        case State::AfterSign:
-        case State::Decimal:
-            return IsDecimalDigit(c) ? State::Decimal : State::Invalid;
-        case State::AfterDollar:
-        case State::Hex:
-            return IsHexDigit(c) ? State::Hex : State::Invalid;
-        case State::Invalid:
-            break;
+    case State::Blanks:
+        if (c == ' ') return State::Blanks;
+        if (c == '+' || c == '-') return State::AfterSign;
+        if (c == '$') return State::AfterDollar;
+        return IsDecimalDigit(c) ? State::Decimal : State::Invalid;
+    case State::AfterSign:
+    case State::Decimal: return IsDecimalDigit(c) ? State::Decimal : State::Invalid;
+    case State::AfterDollar:
+    case State::Hex: return IsHexDigit(c) ? State::Hex : State::Invalid;
+    case State::Invalid: break;
     }
     return State::Invalid;
 }
@@ -125,18 +120,18 @@ private:
     std::uint64_t DecimalValue() {
         static constexpr std::uint64_t limits[] = {2147483647, 214748364, 21474836470, 1000000000};
         switch (Pick(4)) {
-            case 0: return NearLimit(limits[Pick(4)]);
-            case 1: return Pick(100);
-            default: return RandomDigits(9 + static_cast<int>(Pick(3)), 10);  // 9 to 11 digits
+        case 0: return NearLimit(limits[Pick(4)]);
+        case 1: return Pick(100);
+        default: return RandomDigits(9 + static_cast<int>(Pick(3)), 10);  // 9 to 11 digits
         }
     }
 
     std::uint64_t HexValue() {
         static constexpr std::uint64_t limits[] = {0xFFFFFFFF, 0x80000000, 0x7FFFFFFF, 0x0FFFFFFF, 0x100000000};
         switch (Pick(4)) {
-            case 0: return NearLimit(limits[Pick(5)]);
-            case 1: return Pick(256);
-            default: return RandomDigits(8 + static_cast<int>(Pick(2)), 16);  // 8 or 9 digits
+        case 0: return NearLimit(limits[Pick(5)]);
+        case 1: return Pick(256);
+        default: return RandomDigits(8 + static_cast<int>(Pick(2)), 16);  // 8 or 9 digits
         }
     }
 
@@ -150,7 +145,8 @@ private:
     }
 
     void InsertStrayByte(std::string& text) {
-        static constexpr char stray[] = {' ', '\t', '\0', '+', '-', '$', '.', ',', 'x', 'e', 'g', 'G', '/', ':', '@', '`'};
+        static constexpr char stray[] = {' ', '\t', '\0', '+', '-', '$', '.', ',',
+                                         'x', 'e',  'g',  'G', '/', ':', '@', '`'};
         const char byte = Pick(3) == 0 ? static_cast<char>(0x80 + Pick(128)) : stray[Pick(sizeof stray)];
         text.insert(text.begin() + Pick(static_cast<std::uint32_t>(text.size()) + 1), byte);
     }
@@ -176,8 +172,8 @@ TEST(ParseIntegerDifferentialTest, AgreesWithReferenceOnEdgeTexts) {
         const std::optional<std::int32_t> expected = ReferenceParse(text);
         if (TryParseInteger(text) != expected) {
             ++mismatches;
-            ADD_FAILURE() << "text '" << text << "' gives "
-                          << (expected ? std::to_string(*expected) : "a rejection") << " in the reference";
+            ADD_FAILURE() << "text '" << text << "' gives " << (expected ? std::to_string(*expected) : "a rejection")
+                          << " in the reference";
         }
         if (expected) {
             ++accepted;

@@ -102,8 +102,10 @@ TEST(ParseIntegerTest, RejectsTextsOutsideTheGrammarQuotingThemUnchanged) {
         "+$10",
         "$$1",
         "0x1F",
-        "4\0" "2"sv,
-        "\0" "42"sv,
+        "4\0"
+        "2"sv,
+        "\0"
+        "42"sv,
         "42\xC2\xB2",
         "\xEF\xBC\x94\xEF\xBC\x92",  // full-width digits in UTF-8
     };

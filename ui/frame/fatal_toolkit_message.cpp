@@ -28,9 +28,7 @@ std::string programName;
 bool starting = false;
 std::vector<HeldMessage> heldMessages;
 
-bool IsPlatformCategory(const char* category) {
-    return category && std::string_view(category).starts_with("qt.qpa");
-}
+bool IsPlatformCategory(const char* category) { return category && std::string_view(category).starts_with("qt.qpa"); }
 
 std::string FirstLine(const QString& text) { return text.section(u'\n', 0, 0).trimmed().toLocal8Bit().toStdString(); }
 

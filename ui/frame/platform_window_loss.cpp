@@ -1,7 +1,7 @@
 #include "ui/frame/platform_window_loss.h"
 
-#include <QCoreApplication>
 #include <xcb/xcb.h>
+#include <QCoreApplication>
 
 namespace trelisca {
 

@@ -74,7 +74,8 @@ std::optional<SocketAddress> LocalSocketOf(std::string_view addresses) {
         const std::size_t offset = isPath ? 0 : 1;
         if (name.empty() || offset + name.size() >= sizeof socket.address.sun_path) return std::nullopt;
         std::memcpy(socket.address.sun_path + offset, name.data(), name.size());
-        socket.length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + name.size() + (isPath ? 1 : 0));
+        socket.length =
+            static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + name.size() + (isPath ? 1 : 0));
         return socket;
     }
     return std::nullopt;
@@ -82,7 +83,8 @@ std::optional<SocketAddress> LocalSocketOf(std::string_view addresses) {
 
 bool WaitFor(int descriptor, short events, std::chrono::steady_clock::time_point deadline) {
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         pollfd entry{descriptor, events, 0};
         const int ready = ::poll(&entry, 1, static_cast<int>(std::max<std::int64_t>(0, left.count())));
         if (ready > 0) return true;

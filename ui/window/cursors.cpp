@@ -13,6 +13,7 @@ namespace {
 constexpr int CursorSide = 32;
 using CursorArt = std::array<const char*, CursorSide>;
 
+// clang-format off
 // '#' black, '.' white, ' ' transparent.
 constexpr CursorArt DragArt{
     "#                               ",
@@ -83,6 +84,7 @@ constexpr CursorArt HSplitArt{
     "                                ",
     "                                ",
 };
+// clang-format on
 
 // Builds a monochrome cursor: the bitmap holds the black pixels, the mask the
 // opaque ones (black or white).

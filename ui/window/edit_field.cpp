@@ -74,7 +74,8 @@ void TEdit::Rescroll() {
     const QFontMetrics metrics = fontMetrics();
     const int leftBearing = std::max(0, -metrics.minLeftBearing());
     const int rightBearing = std::max(0, -metrics.minRightBearing());
-    scroll_ = KeepCaretVisible(text(), font(), LineRect().width(), leftBearing, rightBearing, cursorPosition(), scroll_);
+    scroll_ =
+        KeepCaretVisible(text(), font(), LineRect().width(), leftBearing, rightBearing, cursorPosition(), scroll_);
 }
 
 bool TEdit::CaretShown() const {
@@ -232,7 +233,7 @@ void TEdit::keyPressEvent(QKeyEvent* event) {
 }
 
 void TEdit::ExtendSelectionTo(qsizetype position) {
-    const qsizetype anchor = !hasSelectedText()                  ? cursorPosition()
+    const qsizetype anchor = !hasSelectedText()                     ? cursorPosition()
                              : cursorPosition() == selectionStart() ? selectionEnd()
                                                                     : selectionStart();
     if (position == anchor) {
@@ -275,7 +276,8 @@ void TEdit::mouseReleaseEvent(QMouseEvent* event) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (event->button() == Qt::LeftButton) {
         selecting_ = false;
-        if (clipboard->supportsSelection() && hasSelectedText()) clipboard->setText(selectedText(), QClipboard::Selection);
+        if (clipboard->supportsSelection() && hasSelectedText())
+            clipboard->setText(selectedText(), QClipboard::Selection);
     } else if (event->button() == Qt::MiddleButton && clipboard->supportsSelection() && !isReadOnly() &&
                rect().contains(event->position().toPoint())) {
         deselect();

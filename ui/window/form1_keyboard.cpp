@@ -56,8 +56,7 @@ bool Form1Keyboard::eventFilter(QObject* watched, QEvent* event) {
         if (modifiers & Qt::AltModifier) return true;
         MoveFocus(control, key->key() == Qt::Key_Right || key->key() == Qt::Key_Down);
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 

@@ -26,7 +26,7 @@ struct ControlData {
     const char* name;  // field name and objectName
     int left;
     int top;
-    int width;   // labels: the text extent; the label takes its text's size
+    int width;  // labels: the text extent; the label takes its text's size
     int height;
     const char* text;
     std::optional<QRgb> background;  // none: the system's colour for the kind

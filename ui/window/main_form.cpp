@@ -146,7 +146,8 @@ TForm1::TForm1(QWidget* parent) : QScrollArea(parent) {
 void TForm1::BuildControls() {
     auto* client = new QWidget;
     client->setObjectName(QStringLiteral("Form1Client"));
-    const ScaleRatio ratio = FormScaleRatio(FormFontFamily, Form1Window.fontPixelHeight, Form1Window.designDpi, logicalDpiY());
+    const ScaleRatio ratio =
+        FormScaleRatio(FormFontFamily, Form1Window.fontPixelHeight, Form1Window.designDpi, logicalDpiY());
 
     std::vector<std::pair<int, QWidget*>> tabStops;
     QRect extent;
@@ -190,7 +191,8 @@ void TForm1::Button2Click(QObject*) { RequestQuit(); }
 void TForm1::Button1Click(QObject*) {
     const QByteArray input = Edit1->text().toUtf8();
     const std::int32_t n = ParseInteger(std::string_view(input.constData(), static_cast<std::size_t>(input.size())));
-    const QString result = QString::fromStdString(FormatFixed(Real6ToExtended(ExpectedKnots(n)), ResultPrecision, ResultDecimals));
+    const QString result =
+        QString::fromStdString(FormatFixed(Real6ToExtended(ExpectedKnots(n)), ResultPrecision, ResultDecimals));
     Edit2->setVisible(true);
     SetFieldText(*Edit2, result);
 }
@@ -237,8 +239,7 @@ bool TForm1::event(QEvent* event) {
         }
         break;
     }
-    default:
-        break;
+    default: break;
     }
     return handled;
 }

@@ -1,7 +1,7 @@
 #include "ui/window/task_entry_name.h"
 
-#include <QGuiApplication>
 #include <xcb/xcb.h>
+#include <QGuiApplication>
 
 namespace trelisca {
 

@@ -86,9 +86,7 @@ qsizetype TextPiece::PositionAt(qreal x) const {
     return start_ + Line().xToCursor(x, QTextLine::CursorBetweenCharacters);
 }
 
-qsizetype TextPiece::CharacterAt(qreal x) const {
-    return start_ + Line().xToCursor(x, QTextLine::CursorOnCharacter);
-}
+qsizetype TextPiece::CharacterAt(qreal x) const { return start_ + Line().xToCursor(x, QTextLine::CursorOnCharacter); }
 
 qsizetype PieceLength(qreal width) { return std::max<qsizetype>(64, static_cast<qsizetype>(std::ceil(width))); }
 

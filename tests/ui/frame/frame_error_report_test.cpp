@@ -8,18 +8,18 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
-#include <QTextEdit>
-#include <QtMath>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
+#include <QtMath>
 
 #include "core/errors.h"
 #include "tests/ui/frame/frame_test_main.h"
 #include "ui/frame/application_frame.h"
 #include "ui/frame/application_title.h"
 #include "ui/frame/error_box.h"
-#include "ui/window/main_form.h"
 #include "ui/frame/stop_box.h"
+#include "ui/window/main_form.h"
 
 using namespace trelisca;
 
@@ -88,8 +88,9 @@ private:
 private slots:
     void init() {
         shown_.clear();
-        previous_ = SetErrorBoxPresenter(
-            [this](const QString& caption, const QString& text) { shown_.append({caption, text}); });
+        previous_ = SetErrorBoxPresenter([this](const QString& caption, const QString& text) {
+            shown_.append({caption, text});
+        });
     }
     void cleanup() { SetErrorBoxPresenter(std::move(previous_)); }
 
@@ -98,9 +99,11 @@ private slots:
     void computeWithRejectedInputShowsMessage_data() {
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("text");
+        // clang-format off
         QTest::newRow("empty") << "" << "'' is not a valid integer value.";
         QTest::newRow("12a") << "12a" << "'12a' is not a valid integer value.";
         QTest::newRow("5000-character paste")
+            // clang-format on
             << QString(5000, u'7') << "Format result longer than 4096 characters.";
     }
     void computeWithRejectedInputShowsMessage() {
@@ -119,11 +122,13 @@ private slots:
     void guardMapsEveryThrownObject_data() {
         QTest::addColumn<int>("thrown");
         QTest::addColumn<QString>("text");
+        // clang-format off
         QTest::newRow("error kind with its own message") << 0 << "Floating point overflow.";
         QTest::newRow("full stop appended even after one") << 1 << "Already stopped..";
         QTest::newRow("bad_alloc") << 2 << "Out of memory.";
         QTest::newRow("other std::exception") << 3 << "disk unplugged.";
         QTest::newRow("not an exception at all") << 4 << "Unknown error.";
+        // clang-format on
     }
     void guardMapsEveryThrownObject() {
         QFETCH(int, thrown);
@@ -147,12 +152,14 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("text");
+        // clang-format off
         QTest::newRow("EOverflow") << 0 << "EOverflow" << "Floating point overflow.";
         QTest::newRow("EZeroDivide") << 1 << "EZeroDivide" << "Floating point division by zero.";
         QTest::newRow("EInvalidOp") << 2 << "EInvalidOp" << "Invalid floating point operation.";
         QTest::newRow("EStackOverflow") << 3 << "EStackOverflow" << "Stack overflow.";
         QTest::newRow("EOutOfMemory") << 4 << "EOutOfMemory" << "Out of memory.";
         QTest::newRow("EConvertError, the parser's message") << 5 << "EConvertError" << "'x' is not a valid integer value.";
+        // clang-format on
     }
     void errorKindsCarryTheirNamesAndMessages() {
         QFETCH(int, kind);
@@ -221,7 +228,8 @@ private slots:
         const bool seen = InspectRealBox("<b>12a</b> rejected", [&](TStopBox& box) {
             caption = box.windowTitle();
             text = box.TextView()->toPlainText();  // markup would be gone from it
-            if (auto* iconLabel = box.findChild<QLabel*>(QStringLiteral("StopIcon"))) icon = iconLabel->pixmap().toImage();
+            if (auto* iconLabel = box.findChild<QLabel*>(QStringLiteral("StopIcon")))
+                icon = iconLabel->pixmap().toImage();
             modal = QApplication::activeModalWidget() == &box;
             buttons = box.findChildren<QAbstractButton*>().size();
             okText = box.findChild<QAbstractButton*>()->text();
@@ -234,7 +242,8 @@ private slots:
         QCOMPARE(caption, ApplicationTitle());
         QCOMPARE(text, QStringLiteral("<b>12a</b> rejected."));
         const int iconSize = window.style()->pixelMetric(QStyle::PM_MessageBoxIconSize);
-        QCOMPARE(icon, window.style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(iconSize, iconSize).toImage());
+        QCOMPARE(icon,
+                 window.style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(iconSize, iconSize).toImage());
         QCOMPARE(buttons, 1);
         QCOMPARE(okText, QStringLiteral("OK"));
         QVERIFY(modal);
@@ -249,10 +258,14 @@ private slots:
     void realBoxShowsTheWholeText_data() {
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("scrolls");
+        // clang-format off
         QTest::newRow("one short line") << "'12a' is not a valid integer value" << false;
         QTest::newRow("4096 characters, one word of 4067")
+            // clang-format on
             << QStringLiteral("'%1' is not a valid integer value").arg(QString(4065, u'9')) << true;
+        // clang-format off
         QTest::newRow("words wider than the box between spaces")
+            // clang-format on
             << QStringLiteral("%1 %1 %1").arg(QString(300, u'W')) << false;
     }
     void realBoxShowsTheWholeText() {
@@ -277,9 +290,14 @@ private slots:
         QVERIFY(seen);
         QCOMPARE(shown, message + u'.');
         QVERIFY2(screen.contains(box), qPrintable(QStringLiteral("box %1x%2 on a screen of %3x%4")
-                                                       .arg(box.width()).arg(box.height()).arg(screen.width()).arg(screen.height())));
-        QVERIFY2(textWidth <= viewWidth, qPrintable(QStringLiteral("text %1 px wide in %2 px").arg(textWidth).arg(viewWidth)));
-        QVERIFY2(reach >= textHeight, qPrintable(QStringLiteral("%1 px of %2 px within reach").arg(reach).arg(textHeight)));
+                                                      .arg(box.width())
+                                                      .arg(box.height())
+                                                      .arg(screen.width())
+                                                      .arg(screen.height())));
+        QVERIFY2(textWidth <= viewWidth,
+                 qPrintable(QStringLiteral("text %1 px wide in %2 px").arg(textWidth).arg(viewWidth)));
+        QVERIFY2(reach >= textHeight,
+                 qPrintable(QStringLiteral("%1 px of %2 px within reach").arg(reach).arg(textHeight)));
         QCOMPARE(scrollBar, scrolls);
     }
 };

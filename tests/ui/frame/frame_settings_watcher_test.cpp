@@ -13,9 +13,7 @@ using namespace trelisca;
 
 namespace {
 
-std::filesystem::path DefaultLocale(const std::filesystem::path& root) {
-    return root / "etc" / "default" / "locale";
-}
+std::filesystem::path DefaultLocale(const std::filesystem::path& root) { return root / "etc" / "default" / "locale"; }
 
 void WriteFile(const std::filesystem::path& path, const char* locale) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << "LANG=" << locale << "\n";

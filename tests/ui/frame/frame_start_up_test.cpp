@@ -95,17 +95,23 @@ private slots:
         QTest::addColumn<QString>("module");
         QTest::addColumn<QString>("text");
         QTest::newRow("full stop added")
-            << "Window description missing" << "trelisca"
+            << "Window description missing"
+            << "trelisca"
             << "Exception EConvertError in module trelisca at 0001A2B0.\nWindow description missing.";
         QTest::newRow("message already ending in a full stop")
-            << "Done." << "trelisca" << "Exception EConvertError in module trelisca at 0001A2B0.\nDone.";
-        QTest::newRow("empty message gets no full stop")
-            << "" << "trelisca" << "Exception EConvertError in module trelisca at 0001A2B0.\n";
+            << "Done."
+            << "trelisca"
+            << "Exception EConvertError in module trelisca at 0001A2B0.\nDone.";
+        QTest::newRow("empty message gets no full stop") << ""
+                                                         << "trelisca"
+                                                         << "Exception EConvertError in module trelisca at 0001A2B0.\n";
         QTest::newRow("module cut to 63 characters, case and extension kept")
             << "x" << QString(60, u'M') + QStringLiteral(".EXE")
             << "Exception EConvertError in module " + QString(60, u'M') + ".EX at 0001A2B0.\nx.";
         QTest::newRow("percent signs inserted unchanged")
-            << "%1 %s" << "trelisca" << "Exception EConvertError in module trelisca at 0001A2B0.\n%1 %s.";
+            << "%1 %s"
+            << "trelisca"
+            << "Exception EConvertError in module trelisca at 0001A2B0.\n%1 %s.";
     }
     void applicationErrorText() {
         QFETCH(QString, message);
@@ -272,8 +278,8 @@ private slots:
         QTest::addColumn<QStringList>("set");
         QTest::addColumn<QString>("reasonMentions");
         const QString display = UnusedDisplay();
-        QTest::newRow("no display")
-            << QStringList{"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"} << QStringList{} << "display";
+        QTest::newRow("no display") << QStringList{"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"} << QStringList{}
+                                    << "display";
         QTest::newRow("display with no server")
             << QStringList{"WAYLAND_DISPLAY", "QT_QPA_PLATFORM"} << QStringList{"DISPLAY=" + display} << display;
         QTest::newRow("unknown platform plugin")

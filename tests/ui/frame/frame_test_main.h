@@ -7,12 +7,11 @@
 
 #include "ui/frame/application_object.h"
 
-#define TRELISCA_FRAME_TEST_MAIN(TestClass)                                \
-    int main(int argc, char** argv) {                                      \
-        trelisca::TApplication* application =                              \
-            trelisca::CreateApplication(argc, argv);                       \
-        TestClass test;                                                    \
-        const int failures = QTest::qExec(&test, argc, argv);              \
-        delete application;                                                \
-        return failures;                                                   \
+#define TRELISCA_FRAME_TEST_MAIN(TestClass)                                            \
+    int main(int argc, char** argv) {                                                  \
+        trelisca::TApplication* application = trelisca::CreateApplication(argc, argv); \
+        TestClass test;                                                                \
+        const int failures = QTest::qExec(&test, argc, argv);                          \
+        delete application;                                                            \
+        return failures;                                                               \
     }

@@ -11,6 +11,7 @@ private slots:
     void derivesTitleFromExecutablePath_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("title");
+        // clang-format off
         QTest::newRow("upper case with extension") << "/opt/LOOPS.EXE" << "Loops";
         QTest::newRow("lower case with extension") << "/opt/loops.exe" << "loops";
         QTest::newRow("cut at the first full stop") << "/opt/A.B.C.EXE" << "A";
@@ -21,8 +22,11 @@ private slots:
         QTest::newRow("file name starting with a full stop") << "/tmp/.Hidden" << "";
         QTest::newRow("mixed case after the first") << "/x/tReLiScA" << "trelisca";
         QTest::newRow("non-ASCII letters") << QString::fromUtf8("/x/ÉCOLE.EXE") << QString::fromUtf8("École");
+        // clang-format on
         // Only the path's first 255 characters count, so a long name is cut.
+        // clang-format off
         QTest::newRow("path over 255 characters")
+            // clang-format on
             << QString(u'/') + QString(250, u'd') + QStringLiteral("/LOOPS.EXE") << "Loo";
     }
     void derivesTitleFromExecutablePath() {

@@ -26,7 +26,9 @@ void Print(const QString& line) {
     std::fflush(stdout);
 }
 
-QString Shown(const QWidget* widget) { return widget->isVisible() ? QStringLiteral("shown") : QStringLiteral("hidden"); }
+QString Shown(const QWidget* widget) {
+    return widget->isVisible() ? QStringLiteral("shown") : QStringLiteral("hidden");
+}
 
 QString Brief(const QString& text) {
     return text.size() <= 64 ? text : QStringLiteral("<%1 characters>").arg(text.size());

@@ -9,20 +9,20 @@
 
 #include <QClipboard>
 #include <QContextMenuEvent>
-#include <QInputMethodEvent>
 #include <QFile>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QSignalSpy>
-#include <QTextCharFormat>
 #include <QTest>
+#include <QTextCharFormat>
 #include <QTimer>
 
-#include "tests/ui/window/form_test_support.h"
 #include "tests/ui/frame/frame_test_main.h"
+#include "tests/ui/window/form_test_support.h"
 #include "ui/window/edit_field.h"
 
 namespace trelisca {
@@ -138,7 +138,10 @@ private slots:
         }
         const int y = field.height() / 2;
         const auto selection = [](const QLineEdit* edit) {
-            return QStringLiteral("%1+%2@%3").arg(edit->selectionStart()).arg(edit->selectionLength()).arg(edit->cursorPosition());
+            return QStringLiteral("%1+%2@%3")
+                .arg(edit->selectionStart())
+                .arg(edit->selectionLength())
+                .arg(edit->cursorPosition());
         };
         for (int x = 4; x < field.width(); x += 9) {
             for (QLineEdit* edit : edits) {
@@ -249,7 +252,8 @@ private slots:
                 QTimer::singleShot(0, [] {
                     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
                     for (QAction* action : menu ? menu->actions() : QList<QAction*>{}) {
-                        if (action->text().startsWith(QCoreApplication::translate("QLineEdit", "&Paste"))) action->trigger();
+                        if (action->text().startsWith(QCoreApplication::translate("QLineEdit", "&Paste")))
+                            action->trigger();
                     }
                     if (menu) menu->close();
                 });
@@ -282,7 +286,8 @@ private slots:
 #endif
         QProcess child;
         const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/edit_field_memory_child");
-        child.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("ulimit -v 400000 && exec \"$0\""), path});
+        child.start(QStringLiteral("/bin/sh"),
+                    {QStringLiteral("-c"), QStringLiteral("ulimit -v 400000 && exec \"$0\""), path});
         QVERIFY2(child.waitForFinished(60000), "child did not end");
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
         QCOMPARE(child.exitCode(), 0);

@@ -10,8 +10,8 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "tests/ui/window/form_test_support.h"
 #include "tests/ui/frame/frame_test_main.h"
+#include "tests/ui/window/form_test_support.h"
 #include "ui/window/form1_scaling.h"
 #include "ui/window/main_form.h"
 

@@ -13,11 +13,11 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "tests/ui/window/form_test_support.h"
 #include "tests/ui/frame/frame_test_main.h"
+#include "tests/ui/window/form_test_support.h"
 #include "text/format_settings.h"
-#include "ui/window/main_form.h"
 #include "ui/frame/main_icon.h"
+#include "ui/window/main_form.h"
 
 namespace trelisca {
 
@@ -77,6 +77,7 @@ private slots:
     void controlsCarryTheirNames_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("accessibleName");
+        // clang-format off
         QTest::newRow("Edit1") << "Edit1" << "n";
         QTest::newRow("Edit2") << "Edit2" << "Nodi attesi";
         QTest::newRow("Label1") << "Label1" << "n=";
@@ -87,12 +88,13 @@ private slots:
         QTest::newRow("Button2") << "Button2" << "<-- Esci";
         QTest::newRow("Label3") << "Label3" << "(Per n fino a 30,000 uso una funzione ricosiva, poi una iterativa)";
         QTest::newRow("Label4") << "Label4" << "(Si consiglia n minor di 100 milioni)";
+        // clang-format on
     }
 
     void controlsCarryTheirNames() {
         QFETCH(QString, name);
         QFETCH(QString, accessibleName);
-        const QWidget* fields[] = {form_->Edit1, form_->Edit2, form_->Label1, form_->Label2, form_->Label7,
+        const QWidget* fields[] = {form_->Edit1,  form_->Edit2,   form_->Label1,  form_->Label2, form_->Label7,
                                    form_->Label8, form_->Button1, form_->Button2, form_->Label3, form_->Label4};
         const QWidget* control = Control(name);
         QVERIFY(control != nullptr);
@@ -124,6 +126,7 @@ private slots:
         const int alt = Qt::AltModifier;
         const int keypad = Qt::KeypadModifier;
         // Edit1 holds "7", Edit2 "abc"; neither has a selection at the start.
+        // clang-format off
         QTest::newRow("Tab Edit1 to Edit2, selecting all") << "Edit1" << false << int(Qt::Key_Tab) << none << "Edit2" << 0 << 0 << "abc";
         QTest::newRow("Tab Edit1 skips hidden Edit2") << "Edit1" << true << int(Qt::Key_Tab) << none << "Button1" << 0 << 0 << "";
         QTest::newRow("Tab Edit2 to Button1") << "Edit2" << false << int(Qt::Key_Tab) << none << "Button1" << 0 << 0 << "";
@@ -155,6 +158,7 @@ private slots:
         QTest::newRow("Down in Edit2 moves the caret only") << "Edit2" << false << int(Qt::Key_Down) << none << "Edit2" << 0 << 0 << "";
         QTest::newRow("Alt+C in Edit1 is no accelerator") << "Edit1" << false << int(Qt::Key_C) << alt << "Edit1" << 0 << 0 << "";
         QTest::newRow("Alt+E on Button1 is no accelerator") << "Button1" << false << int(Qt::Key_E) << alt << "Button1" << 0 << 0 << "";
+        // clang-format on
     }
 
     void keyboard() {
@@ -217,16 +221,20 @@ private slots:
     void computeAction_data() {
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("result");
+        // clang-format off
         QTest::newRow("0 recursive, n itself") << "0" << "0.000";
         QTest::newRow("-5 recursive, n itself") << "-5" << "-5.000";
         QTest::newRow("30000 deepest recursion") << "30000" << "6.136";
         QTest::newRow("30001 first iterative") << "30001" << "6.136";
         QTest::newRow("2147483647 largest n") << "2147483647" << "11.725";
+        // clang-format on
         // Ten integer digits need the window's precision of 12: with 9 the
         // text would turn exponential (-2.14748365E9).
+        // clang-format off
         QTest::newRow("$80000001 ten digits, negative") << "$80000001" << "-2147483647.000";
         QTest::newRow("$80000000 smallest n") << "$80000000" << "-2147483648.000";
         QTest::newRow("-1000000000 ten digits, decimal") << "-1000000000" << "-1000000000.000";
+        // clang-format on
     }
 
     void computeAction() {
@@ -266,21 +274,27 @@ private slots:
     void rejectedInputShowsItsMessage_data() {
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("box");
+        // clang-format off
         QTest::newRow("empty") << "" << "main_form_test | '' is not a valid integer value.";
         QTest::newRow("12a") << "12a" << "main_form_test | '12a' is not a valid integer value.";
         QTest::newRow("5000 characters pasted")
+            // clang-format on
             << QString(5000, QLatin1Char('9')) << "main_form_test | Format result longer than 4096 characters.";
         // The cap counts the characters the field holds: 4065 of them still
         // give the usual message, quoting the field's text as it is.
         const QString capped = QStringLiteral("main_form_test | Format result longer than 4096 characters.");
         const auto repeated = [](const QString& character, int count) { return character.repeated(count); };
-        for (const auto& [name, character] : {std::pair{"accented", QStringLiteral("\u00e9")},
-                                              std::pair{"CJK", QStringLiteral("\u6570")},
-                                              std::pair{"emoji", QStringLiteral("\U0001F600")}}) {
+        for (const auto& [name, character] :
+             {std::pair{"accented", QStringLiteral("\u00e9")}, std::pair{"CJK", QStringLiteral("\u6570")},
+              std::pair{"emoji", QStringLiteral("\U0001F600")}}) {
             const QString longest = repeated(character, 4065);
+            // clang-format off
             QTest::newRow(qPrintable(QStringLiteral("4065 %1").arg(QLatin1String(name))))
+                // clang-format on
                 << longest << QStringLiteral("main_form_test | '%1' is not a valid integer value.").arg(longest);
+            // clang-format off
             QTest::newRow(qPrintable(QStringLiteral("4066 %1").arg(QLatin1String(name)))) << longest + character << capped;
+            // clang-format on
         }
     }
 
@@ -302,6 +316,7 @@ private slots:
         QTest::addColumn<bool>("visible");
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("boxes");
+        // clang-format off
         QTest::newRow("initial: visible and empty") << QStringList{} << true << "" << 0;
         QTest::newRow("shown by a compute") << QStringList{"type:10", "calc"} << true << "2.133" << 0;
         QTest::newRow("hidden by a change, keeping its text") << QStringList{"type:10", "calc", "type:1"} << false << "2.133" << 0;
@@ -310,6 +325,7 @@ private slots:
         QTest::newRow("failed compute keeps hidden") << QStringList{"type:x", "calc"} << false << "" << 1;
         QTest::newRow("compute after failure shows new text") << QStringList{"type:x", "calc", "type:100", "calc"} << true << "3.284" << 1;
         QTest::newRow("same text twice stays shown") << QStringList{"type:10", "calc", "calc"} << true << "2.133" << 0;
+        // clang-format on
     }
 
     void resultFieldStates() {
@@ -354,9 +370,11 @@ private slots:
 
     void exitButtonEndsTheLoop_data() {
         QTest::addColumn<int>("key");  // 0: a mouse click
+        // clang-format off
         QTest::newRow("click") << 0;
         QTest::newRow("Space") << int(Qt::Key_Space);
         QTest::newRow("Return") << int(Qt::Key_Return);
+        // clang-format on
     }
 
     void exitButtonEndsTheLoop() {
@@ -394,7 +412,8 @@ private slots:
         for (const QAction* action : menu->actions()) {
             if (!action->isSeparator()) texts << action->text().section(QLatin1Char('\t'), 0, 0);
         }
-        QCOMPARE(texts, (QStringList{"Ann&ulla", "&Rifai", "&Taglia", "&Copia", "&Incolla", "Elimina", "Seleziona tutto"}));
+        QCOMPARE(texts,
+                 (QStringList{"Ann&ulla", "&Rifai", "&Taglia", "&Copia", "&Incolla", "Elimina", "Seleziona tutto"}));
     }
 
     void cursors_data() {
@@ -402,11 +421,13 @@ private slots:
         QTest::addColumn<int>("shape");
         QTest::addColumn<QPoint>("hotSpot");
         QTest::addColumn<bool>("hotSpotBlack");
+        // clang-format off
         QTest::newRow("Label2 drag, at the black tip") << "Label2" << int(Qt::BitmapCursor) << QPoint(0, 0) << true;
         QTest::newRow("Button2 split, white between the bars") << "Button2" << int(Qt::BitmapCursor) << QPoint(16, 14) << false;
         QTest::newRow("Button1 help") << "Button1" << int(Qt::WhatsThisCursor) << QPoint() << false;
         QTest::newRow("Label1 arrow") << "Label1" << int(Qt::ArrowCursor) << QPoint() << false;
         QTest::newRow("Edit1 text cursor") << "Edit1" << int(Qt::IBeamCursor) << QPoint() << false;
+        // clang-format on
     }
 
     void cursors() {
@@ -436,6 +457,7 @@ private slots:
         QTest::addColumn<bool>("underline");
         const QColor aqua(0, 255, 255), yellow(255, 255, 0), red(255, 0, 0), blue(0, 0, 255), navy(0, 0, 128),
             maroon(128, 0, 0), black(0, 0, 0);
+        // clang-format off
         QTest::newRow("Label1 red on aqua") << "Label1" << aqua << red << false << false;
         QTest::newRow("Label2 red on aqua") << "Label2" << aqua << red << false << false;
         QTest::newRow("Label7 black on aqua") << "Label7" << aqua << black << false << false;
@@ -446,6 +468,7 @@ private slots:
         QTest::newRow("Edit2 blue") << "Edit2" << QColor() << blue << false << false;
         QTest::newRow("Button1 black underlined") << "Button1" << QColor() << black << false << true;
         QTest::newRow("Button2 black") << "Button2" << QColor() << black << false << false;
+        // clang-format on
     }
 
     void colours() {
