@@ -9,9 +9,7 @@
 #pragma once
 
 #include <array>
-#include <bit>
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 #include "core/extended80.h"
@@ -54,18 +52,10 @@ inline std::uint64_t Real6Word(const Real6& value) {
 }
 
 inline Real6 Real6FromWord(std::uint64_t word) {
-    Real6 value;
-    if constexpr (std::endian::native == std::endian::little) {
-        // The word's first six bytes in memory are the layout itself. The
-        // compiler makes this copy a mask in a register, where six byte
-        // stores would go through memory and stall the reload.
-        std::memcpy(value.bytes.data(), &word, value.bytes.size());
-    } else {
-        value.bytes = {static_cast<std::uint8_t>(word),       static_cast<std::uint8_t>(word >> 8),
-                       static_cast<std::uint8_t>(word >> 16), static_cast<std::uint8_t>(word >> 24),
-                       static_cast<std::uint8_t>(word >> 32), static_cast<std::uint8_t>(word >> 40)};
-    }
-    return value;
+    // Byte by byte whatever the byte order; the compiler merges the stores.
+    return {{static_cast<std::uint8_t>(word), static_cast<std::uint8_t>(word >> 8),
+             static_cast<std::uint8_t>(word >> 16), static_cast<std::uint8_t>(word >> 24),
+             static_cast<std::uint8_t>(word >> 32), static_cast<std::uint8_t>(word >> 40)}};
 }
 
 // A positive six-byte real as a whole number of the last places of its
