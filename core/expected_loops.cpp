@@ -13,8 +13,8 @@ namespace {
 // gone again before the next level starts, and no local lives in memory, so
 // even sanitizer builds give it no guard zones. The sum passes between levels
 // as its 48-bit word, in a register, and the innermost level's conversion
-// has a frame of its own. Not inlined into itself, which would
-// merge levels into larger frames.
+// has a frame of its own. Not inlined into itself, which would merge levels
+// into larger frames.
 [[gnu::noinline]] std::uint64_t IntegerWord(std::int32_t n) { return Real6Word(NarrowedInteger(n)); }
 
 [[gnu::noinline]] std::uint64_t SumWordRecursively(std::int32_t n) {

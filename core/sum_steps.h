@@ -27,8 +27,8 @@ inline constexpr std::uint32_t InBinadeDenominatorLimit = (std::uint32_t{1} << 2
 // AddReciprocal on the sum's 48-bit word (Real6Word), byte for byte, for odd
 // d with 3 <= d <= InBinadeDenominatorLimit: in integer arithmetic for sums
 // from 1 to below 2^39, also where the sum passes into the next binade, and
-// with the general operations for the others. The word travels in a register where the six bytes would go
-// through memory one by one.
+// with the general operations for the others. The word travels in a
+// register, where the six bytes would go through memory one by one.
 std::uint64_t AddReciprocalInBinade(std::uint64_t sumWord, std::uint32_t d);
 
 }  // namespace trelisca

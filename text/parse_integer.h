@@ -9,7 +9,8 @@ namespace trelisca {
 // Returns the 32-bit integer that text denotes; raises EConvertError otherwise.
 //
 // The text is UTF-8, read from its first byte to its last; the locale plays
-// no part, and every byte outside the rules below rejects the text. Accepted texts, one rule each:
+// no part, and every byte outside the rules below rejects the text. Accepted
+// texts, one rule each:
 //   - Any number of blanks first; a blank is the space byte only:   "  42" -> 42
 //   - Decimal: an optional "+" or "-", then one or more digits:     "-42" -> -42
 //   - Leading zeros are free, in either form:                       "0042" -> 42

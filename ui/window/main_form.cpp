@@ -17,13 +17,13 @@
 #include "text/parse_integer.h"
 #include "ui/frame/application_frame.h"
 #include "ui/frame/application_title.h"
+#include "ui/frame/task_entry_name.h"
 #include "ui/window/cursors.h"
 #include "ui/window/edit_field.h"
 #include "ui/window/form1_accessibility.h"
 #include "ui/window/form1_keyboard.h"
 #include "ui/window/form1_layout.h"
 #include "ui/window/form1_scaling.h"
-#include "ui/window/task_entry_name.h"
 
 namespace trelisca {
 

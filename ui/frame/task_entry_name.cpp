@@ -1,4 +1,4 @@
-#include "ui/window/task_entry_name.h"
+#include "ui/frame/task_entry_name.h"
 
 #include <xcb/xcb.h>
 #include <QGuiApplication>
