@@ -41,7 +41,7 @@ std::uint32_t FirstRunTerm(int p) {
 // hold for every term in that range. Returns false when it stops before
 // `last` because the next term would carry the sum out of the binade.
 template <class Model>
-bool AddInsideBinade(const Model& model, int p, std::uint64_t& units, std::uint32_t& k, std::uint32_t last) {
+bool AddRuns(const Model& model, int p, std::uint64_t& units, std::uint32_t& k, std::uint32_t last) {
     // Terms one by one while runs are short; the increments are independent
     // of each other, so the processor overlaps them. A step that would reach
     // 2^40 units is left to the general operations: the increment is sure
@@ -84,7 +84,7 @@ bool AddInsideBinade(const Model& model, int p, std::uint64_t& units, std::uint3
 // Where the increments are the nearest integers to 2^(39-p)/d, jumps over
 // terms k+1, k+2, ... up to at most `last` with one range sum, stopping a few
 // terms short of where the sum would leave the binade; the walk above does
-// the rest. The sum of 2^(39-p)/d over odd d from 2k+1 to 2K-1 is about
+// the rest (AddRuns). The sum of 2^(39-p)/d over odd d from 2k+1 to 2K-1 is about
 // 2^(38-p) ln(K/k), and the roundings to nearest move it by far less than a
 // term, so K = k exp(room / 2^(38-p)) is the guess. A guess that is too far
 // is found out by the exact sum and halved towards k.
@@ -109,9 +109,11 @@ void JumpInsideNearestRegion(int p, std::uint64_t& units, std::uint32_t& k, std:
     }
 }
 
-// Adds terms k+1 ... n while the sum stays inside its binade. On return either
-// k == n or term k+1 would carry the sum out of the binade.
-void AddInsideBinade(Real6Units& sum, std::uint32_t& k, std::uint32_t n) {
+// Adds terms k+1 ... n while the sum stays inside its binade, region by region
+// of denominators (a jump and runs where the nearest increments hold, runs of
+// the full chain elsewhere). On return either k == n or term k+1 would carry
+// the sum out of the binade.
+void AdvanceThroughBinade(Real6Units& sum, std::uint32_t& k, std::uint32_t n) {
     while (k < n) {
         const std::uint64_t d = 2 * std::uint64_t{k} + 1;
         bool inside;
@@ -120,12 +122,12 @@ void AddInsideBinade(Real6Units& sum, std::uint32_t& k, std::uint32_t n) {
             const auto lastK = static_cast<std::uint32_t>(
                 std::min<std::uint64_t>(n, detail::NearestIncrement::DenominatorLimit(sum.binade) / 2));
             JumpInsideNearestRegion(sum.binade, sum.units, k, lastK);
-            inside = AddInsideBinade(detail::NearestIncrement(sum.binade), sum.binade, sum.units, k, lastK);
+            inside = AddRuns(detail::NearestIncrement(sum.binade), sum.binade, sum.units, k, lastK);
         } else {
             // One bit length of d at a time: the chain's formulas depend on it.
             const int b = std::bit_width(d);
             const auto lastK = static_cast<std::uint32_t>(std::min<std::uint64_t>(n, std::uint64_t{1} << (b - 1)));
-            inside = AddInsideBinade(detail::ChainIncrement(b, sum.binade), sum.binade, sum.units, k, lastK);
+            inside = AddRuns(detail::ChainIncrement(b, sum.binade), sum.binade, sum.units, k, lastK);
         }
         if (!inside) return;
     }
@@ -146,7 +148,7 @@ Real6 ExpectedKnotsIterative(std::int32_t n) {
     }
     while (k < count) {
         Real6Units inBinade = ToUnits(sum);
-        AddInsideBinade(inBinade, k, count);
+        AdvanceThroughBinade(inBinade, k, count);
         sum = FromUnits(inBinade);
         if (k < count) {  // the term that leaves the binade
             ++k;
