@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "core/extended80.h"
+#include "core/power_of_ten.h"
 #include "core/real6.h"
 
 namespace trelisca {

@@ -7,7 +7,6 @@
 #include "core/errors.h"
 #include "core/extended80_round_pack.h"
 #include "core/extended80_unpack.h"
-#include "core/power_of_ten.h"
 
 namespace trelisca {
 
@@ -188,12 +187,6 @@ Extended80 RoundToInteger(const Extended80& x) {
     Extended80 result = Subtract(Add(x, shifter), shifter);
     result.signExponent = static_cast<std::uint16_t>((result.signExponent & F::exponentMask) | SignBits(v.negative));
     return result;
-}
-
-Extended80 PowerOfTen(int exponent) {
-    // 5^27 < 2^63: these powers round exactly.
-    if (exponent < 0 || exponent > 27) throw EInvalidOp();
-    return NearestPowerOfTen(exponent);
 }
 
 int Compare(const Extended80& a, const Extended80& b) {

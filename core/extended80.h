@@ -60,10 +60,6 @@ Extended80 Divide(const Extended80& dividend, const Extended80& divisor);
 Extended80 Reciprocal(const Extended80& x);
 // The nearest integer, ties to even (the x87 round-to-integer instruction).
 Extended80 RoundToInteger(const Extended80& x);
-// 10^exponent for 0 <= exponent <= 27; every such power is exact. Other
-// exponents raise EInvalidOp. The exact case of NearestPowerOfTen
-// (core/power_of_ten.h).
-Extended80 PowerOfTen(int exponent);
 
 // -1, 0 or 1 as a is below, equal to or above b; +0 and -0 are equal.
 // Requires that neither is a NaN; a NaN or refused encoding raises EInvalidOp.

@@ -77,6 +77,11 @@ private:
 
 }  // namespace
 
+Extended80 PowerOfTen(int exponent) {
+    if (exponent < 0 || exponent > LargestExactPower) throw EInvalidOp();
+    return NearestPowerOfTen(exponent);
+}
+
 Extended80 NearestPowerOfTen(int exponent) {
     if (exponent < 0 || exponent > LargestFinitePower) throw EInvalidOp();
     // 10^k = 5^k * 2^k: the odd part goes to the rounding as its top bits and

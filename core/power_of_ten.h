@@ -5,6 +5,10 @@
 
 namespace trelisca {
 
+// 10^exponent for 0 <= exponent <= 27; every such power is exact. Other
+// exponents raise EInvalidOp.
+Extended80 PowerOfTen(int exponent);
+
 // Returns 10^exponent rounded once to a 64-bit significand, to nearest with
 // ties to even; exact for 0 <= exponent <= 27 (PowerOfTen). Requires
 // 0 <= exponent <= 4932, the powers that are finite in the format; other

@@ -219,20 +219,6 @@ TEST(ExtendedRoundToInteger, NearestTiesToEvenKeepingTheSign) {
     }
 }
 
-TEST(ExtendedPowerOfTen, ExactUpTo27) {
-    EXPECT_EQ(DebugString(PowerOfTen(0)), DebugString(Make(false, One, Top)));
-    EXPECT_EQ(DebugString(PowerOfTen(1)), DebugString(Make(false, One + 3, 0xA000000000000000)));
-    // 10^27 = 5^27 * 2^27 with 5^27 = 0x6765C793FA10079D.
-    EXPECT_EQ(DebugString(PowerOfTen(27)), DebugString(Make(false, One + 89, 0xCECB8F27F4200F3A)));
-    Extended80 power = PowerOfTen(0);
-    for (int k = 1; k <= 27; ++k) {
-        power = Multiply(power, ExtendedFromInt32(10));  // exact while 5^k fits 64 bits
-        EXPECT_EQ(DebugString(PowerOfTen(k)), DebugString(power)) << "10^" << k;
-    }
-    EXPECT_THROW(PowerOfTen(-1), EInvalidOp);
-    EXPECT_THROW(PowerOfTen(28), EInvalidOp);
-}
-
 TEST(ExtendedCompare, OrdersByValue) {
     struct Case {
         const char* name;
@@ -262,7 +248,7 @@ TEST(ExtendedCompare, OrdersByValue) {
 TEST(ExtendedToUint64, IntegralValuesOnly) {
     EXPECT_EQ(ToUint64(Make(true, 0, 0)), 0u);
     EXPECT_EQ(ToUint64(ExtendedFromUint32(4294967293u)), 4294967293u);
-    EXPECT_EQ(ToUint64(PowerOfTen(18)), 1000000000000000000u);
+    EXPECT_EQ(ToUint64(Make(false, One + 59, 0xDE0B6B3A76400000)), 1000000000000000000u);  // 10^18
     EXPECT_EQ(ToUint64(Make(false, One + 63, ~0ull)), ~0ull);
     for (const Extended80& refused : {Make(false, One + 64, Top), Make(false, One - 1, Top), Make(false, One, Top | 1),
                                       ExtendedFromInt32(-1), PositiveInfinity, QuietNaN, Unnormal}) {

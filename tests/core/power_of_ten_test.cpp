@@ -46,6 +46,22 @@ TEST(NearestPowerOfTen, KnownRoundedPowers) {
     }
 }
 
+TEST(PowerOfTen, ExactUpTo27) {
+    constexpr int one = Extended80Format::bias;
+    constexpr std::uint64_t top = Extended80Format::integerBit;
+    EXPECT_EQ(DebugString(PowerOfTen(0)), DebugString(Extended80{top, one}));
+    EXPECT_EQ(DebugString(PowerOfTen(1)), DebugString(Extended80{0xA000000000000000, one + 3}));
+    // 10^27 = 5^27 * 2^27 with 5^27 = 0x6765C793FA10079D.
+    EXPECT_EQ(DebugString(PowerOfTen(27)), DebugString(Extended80{0xCECB8F27F4200F3A, one + 89}));
+    Extended80 power = PowerOfTen(0);
+    for (int k = 1; k <= 27; ++k) {
+        power = Multiply(power, ExtendedFromInt32(10));  // exact while 5^k fits 64 bits
+        EXPECT_EQ(DebugString(PowerOfTen(k)), DebugString(power)) << "10^" << k;
+    }
+    EXPECT_THROW(PowerOfTen(-1), EInvalidOp);
+    EXPECT_THROW(PowerOfTen(28), EInvalidOp);
+}
+
 TEST(NearestPowerOfTen, RefusesPowersTheFormatCannotHold) {
     EXPECT_THROW(NearestPowerOfTen(-1), EInvalidOp);
     EXPECT_THROW(NearestPowerOfTen(4933), EInvalidOp);
