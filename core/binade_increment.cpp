@@ -1,5 +1,7 @@
 #include "core/binade_increment.h"
 
+#include "core/real6.h"
+
 namespace trelisca {
 
 namespace {
@@ -26,8 +28,8 @@ std::uint64_t BinadeIncrement(std::uint64_t d, int p) {
     std::uint64_t q = static_cast<std::uint64_t>(numerator / d);
     if (2 * static_cast<std::uint64_t>(numerator % d) > d) ++q;
 
-    // Narrowing: the first dropped bit alone decides, a carry to 2^40 is fine.
-    const std::uint64_t t40 = (q >> 24) + ((q >> 23) & 1);
+    // Narrowing the term; a carry to 2^40 is fine.
+    const std::uint64_t t40 = RoundOnFirstDroppedBit(q, Real6Format::droppedBits);
 
     // The term in units of g, rounded to nearest even where it has bits
     // below g. The sum is a multiple of 2^24 g, so the 64-bit sum's parity
@@ -43,8 +45,9 @@ std::uint64_t BinadeIncrement(std::uint64_t d, int p) {
         const std::uint64_t half = std::uint64_t{1} << (dropped - 1);
         if (rest > half || (rest == half && (v & 1) != 0)) ++v;
     }
-    // The sum's narrowing: whole units, the first dropped bit decides.
-    return (v >> 24) + ((v >> 23) & 1);
+    // The sum's narrowing to whole units: g is a 2^24th of the unit, as the
+    // six-byte real drops 24 bits of the 64-bit significand.
+    return RoundOnFirstDroppedBit(v, Real6Format::droppedBits);
 }
 
 std::uint64_t LastDenominatorWithIncrement(std::uint64_t m, int b, int p) {

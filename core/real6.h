@@ -95,6 +95,14 @@ inline Extended80 Real6ToExtended(const Real6& value) {
             static_cast<std::uint16_t>(sign | (exponent + R::exponentOffset))};
 }
 
+// The narrowing rule on a significand: keeps all but its low `dropped` bits
+// and adds one when the first dropped bit is set, whatever lies below it, so a
+// dropped half always rounds the magnitude up. The result may carry into the
+// next power of two.
+constexpr std::uint64_t RoundOnFirstDroppedBit(std::uint64_t significand, int dropped) {
+    return (significand >> dropped) + ((significand >> (dropped - 1)) & 1);
+}
+
 // Narrows to 40 significant bits, deciding on the first dropped bit alone:
 // to nearest, ties away from zero. Magnitudes below 2^-128 after rounding give
 // six zero bytes. Raises EOverflow, leaving destination untouched, when the
@@ -103,9 +111,7 @@ inline Extended80 Real6ToExtended(const Real6& value) {
 inline void ExtendedToReal6(const Extended80& value, Real6& destination) {
     using R = Real6Format;
     constexpr int keptBits = R::fractionBits + 1;
-    // The top 40 bits plus the first dropped bit; bits below it are ignored,
-    // so a dropped half always rounds the magnitude up.
-    std::uint64_t kept = (value.significand >> R::droppedBits) + ((value.significand >> (R::droppedBits - 1)) & 1);
+    std::uint64_t kept = RoundOnFirstDroppedBit(value.significand, R::droppedBits);
     int exponent = BiasedExponent(value) - R::exponentOffset;
     // A carry out of the 40 bits leaves them all zero: the next power of two.
     const std::uint64_t carry = kept >> keptBits;

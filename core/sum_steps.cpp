@@ -8,13 +8,18 @@ namespace trelisca {
 
 namespace {
 
+// The scale of the reciprocal below: 2^42, two bits above the 40-bit
+// significand, from which the binades' quotients are shifted.
+constexpr int ReciprocalScaleBits = Real6Format::fractionBits + 3;
+static_assert(ReciprocalScaleBits == 42);
+
 // floor(2^42 / d) for 3 <= d < 2^22. The double quotient is within one of it,
 // and one exact product tells which way it is off; the products stay below
 // 2^43.
 std::uint64_t ScaledReciprocal(std::uint64_t d) {
-    constexpr std::uint64_t numerator = std::uint64_t{1} << 42;
+    constexpr std::uint64_t numerator = std::uint64_t{1} << ReciprocalScaleBits;
     auto q = static_cast<std::uint64_t>(
-        static_cast<std::int64_t>(0x1p42 / static_cast<double>(static_cast<std::int64_t>(d))));
+        static_cast<std::int64_t>(static_cast<double>(numerator) / static_cast<double>(static_cast<std::int64_t>(d))));
     if (q * d > numerator) --q;
     if ((q + 1) * d <= numerator) ++q;
     return q;
@@ -82,12 +87,15 @@ std::uint64_t AddReciprocalInBinade(std::uint64_t word, std::uint32_t d) {
     // Sign clear and binades 0 .. 38, where the shifts stay in range and the
     // next binade exists.
     if (p <= 38 && (word >> R::signBit) == 0) {
-        const std::uint64_t increment = ((scaled >> (2 + p)) + 1) >> 1;
+        // floor(2^(40-p)/d) and floor(2^(39-p)/d) from the one quotient.
+        const unsigned toKept = ReciprocalScaleBits - (R::fractionBits + 1) + p;
+        const unsigned toFraction = ReciprocalScaleBits - R::fractionBits + p;
+        const std::uint64_t increment = ((scaled >> toKept) + 1) >> 1;
         const std::uint64_t next = word + (increment << R::exponentBits);
         // A carry out of the fraction reaches the sign bit: the next binade.
         if ((next >> R::signBit) == 0) return next;
         const std::uint64_t units = Real6ImpliedBit | ((word >> R::exponentBits) & R::fractionMask);
-        const std::uint64_t nextUnits = (units + 1 + (scaled >> (3 + p))) >> 1;
+        const std::uint64_t nextUnits = (units + 1 + (scaled >> toFraction)) >> 1;
         return Real6Word(FromUnits({static_cast<int>(p) + 1, nextUnits}));
     }
     return Real6Word(AddReciprocal(Real6FromWord(word), d));
