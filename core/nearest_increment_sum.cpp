@@ -1,7 +1,6 @@
 #include "core/nearest_increment_sum.h"
 
 #include <algorithm>
-#include <iterator>
 
 namespace trelisca::detail {
 
@@ -13,17 +12,18 @@ namespace trelisca::detail {
 // are short and the rows long, so there the count is taken from the other
 // side: all pairs minus those with d > D, which have e < Y/D and are counted
 // row by row (e by e).
-namespace {
 
 // The number of pairs of odd numbers with d e <= 2^(40-p), for p = 1 .. 8,
 // from 2 C - h^2, where C counts the pairs with d <= s = floor(sqrt(Y)) and
 // h the odd numbers up to s: the pairs with e <= s are as many as those with
 // d <= s, the pairs with both up to s are counted twice, and no pair has both
 // above s. From p = 9 on the shortcut's denominators stay below sqrt(Y) and
-// the rows never pay.
-constexpr std::uint64_t AllPairs[] = {
+// the rows never pay. Recomputed by the tests.
+const std::uint64_t AllOddPairs[RowSumBinades] = {
     3927107227192, 1915920901956, 934144095330, 455163869710, 221627845672, 107836878990, 52429917101, 25470697436,
 };
+
+namespace {
 
 // The odd numbers in [1, z].
 std::uint64_t OddsUpTo(std::uint64_t z) { return (z + 1) / 2; }
@@ -74,7 +74,7 @@ public:
     std::uint64_t ColumnsCost(std::uint64_t D) const { return OddsUpTo(D); }
 
     std::uint64_t RowsCost(std::uint64_t D) const {
-        if (p_ > static_cast<int>(std::size(AllPairs))) return UINT64_MAX;
+        if (p_ > static_cast<int>(RowSumBinades)) return UINT64_MAX;
         return OddsUpTo(y_ / D);
     }
 
@@ -84,7 +84,7 @@ private:
         const std::uint64_t lastRow = y_ / D;
         const std::uint64_t oddsToD = OddsUpTo(D);
         const std::uint64_t above = SumOfOddsUpToQuotients(yAsDouble_, 1, lastRow) - OddsUpTo(lastRow) * oddsToD;
-        return AllPairs[p_ - 1] - above;
+        return AllOddPairs[p_ - 1] - above;
     }
 
     int p_;

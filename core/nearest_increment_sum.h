@@ -12,4 +12,10 @@ namespace trelisca::detail {
 // last < NearestIncrement::DenominatorLimit(p).
 std::uint64_t NearestIncrementSum(int p, std::uint64_t first, std::uint64_t last);
 
+// The binades 1 .. RowSumBinades, where some sums are counted row by row.
+inline constexpr int RowSumBinades = 8;
+// AllOddPairs[p - 1]: the number of pairs of odd numbers (d, e) with
+// d e <= 2^(40-p), from which the row counts are taken away.
+extern const std::uint64_t AllOddPairs[RowSumBinades];
+
 }  // namespace trelisca::detail

@@ -59,5 +59,34 @@ TEST(NearestIncrementSum, EqualsTheIncrementsAddedOneByOne) {
     }
 }
 
+// The table of all pairs of odd numbers (d, e) with d e <= Y = 2^(40-p): the
+// hyperbola count 2 C - h^2 in plain integer division, itself checked against
+// the pairs counted one column at a time where that is quick.
+std::uint64_t OddPairsByColumns(std::uint64_t y) {
+    std::uint64_t pairs = 0;
+    for (std::uint64_t d = 1; d <= y; d += 2) pairs += (y / d + 1) / 2;
+    return pairs;
+}
+
+std::uint64_t OddPairsByHyperbola(std::uint64_t y) {
+    auto s = static_cast<std::uint64_t>(std::sqrt(static_cast<double>(y)));
+    while (s * s > y) --s;
+    while ((s + 1) * (s + 1) <= y) ++s;
+    std::uint64_t columns = 0;
+    for (std::uint64_t d = 1; d <= s; d += 2) columns += (y / d + 1) / 2;
+    const std::uint64_t h = (s + 1) / 2;
+    return 2 * columns - h * h;
+}
+
+TEST(NearestIncrementSum, AllOddPairsTableIsTheCountOfPairs) {
+    for (const std::uint64_t y :
+         {std::uint64_t{1}, std::uint64_t{2}, std::uint64_t{9}, std::uint64_t{1} << 20, (std::uint64_t{1} << 21) + 1}) {
+        EXPECT_EQ(OddPairsByHyperbola(y), OddPairsByColumns(y)) << "Y = " << y;
+    }
+    for (int p = 1; p <= detail::RowSumBinades; ++p) {
+        EXPECT_EQ(detail::AllOddPairs[p - 1], OddPairsByHyperbola(std::uint64_t{1} << (40 - p))) << "p = " << p;
+    }
+}
+
 }  // namespace
 }  // namespace trelisca
