@@ -1,6 +1,7 @@
 #include "ui/window/main_form.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -49,7 +50,35 @@ QSize LabelTextSize(const QFont& font, const QString& text) {
     return {std::max(line.width(), metrics.boundingRect(text).right() + 1), line.height()};
 }
 
-QWidget* CreateControl(const ControlData& data, const ScaleRatio& ratio, QWidget* parent) {
+// The window's field that keeps each control of the table, by the control's
+// name; one table per kind, so that a field always has its control's type.
+template <typename Control>
+struct FieldName {
+    std::string_view name;
+    Control* TForm1::*field;
+};
+
+// clang-format off
+constexpr FieldName<QLabel> LabelFields[]{
+    {"Label1", &TForm1::Label1}, {"Label2", &TForm1::Label2}, {"Label7", &TForm1::Label7},
+    {"Label8", &TForm1::Label8}, {"Label3", &TForm1::Label3}, {"Label4", &TForm1::Label4},
+};
+constexpr FieldName<QLineEdit> EditFields[]{{"Edit1", &TForm1::Edit1}, {"Edit2", &TForm1::Edit2}};
+constexpr FieldName<QPushButton> ButtonFields[]{{"Button1", &TForm1::Button1}, {"Button2", &TForm1::Button2}};
+// clang-format on
+
+// Stores `control` in the form's field of that name, if it has one.
+template <typename Control, std::size_t Count>
+Control* Keep(TForm1& form, const FieldName<Control> (&fields)[Count], std::string_view name, Control* control) {
+    for (const FieldName<Control>& field : fields) {
+        if (field.name == name) form.*field.field = control;
+    }
+    return control;
+}
+
+// Creates the control that `data` describes inside `parent` and stores it in
+// its field of `form`.
+QWidget* CreateControl(const ControlData& data, const ScaleRatio& ratio, TForm1& form, QWidget* parent) {
     const QString text = QString::fromUtf8(data.text);
     const QFont font = ControlFont(data.font, ratio);
     const QPoint position(ratio.Apply(data.left), ratio.Apply(data.top));
@@ -58,7 +87,7 @@ QWidget* CreateControl(const ControlData& data, const ScaleRatio& ratio, QWidget
 
     switch (data.kind) {
     case ControlKind::Label: {
-        auto* label = new QLabel(parent);
+        auto* label = Keep(form, LabelFields, data.name, new QLabel(parent));
         label->setTextFormat(Qt::PlainText);
         label->setText(text);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -73,7 +102,7 @@ QWidget* CreateControl(const ControlData& data, const ScaleRatio& ratio, QWidget
         break;
     }
     case ControlKind::Edit: {
-        auto* edit = new TEdit(parent);
+        QLineEdit* edit = Keep<QLineEdit>(form, EditFields, data.name, new TEdit(parent));
         edit->setMaxLength(std::numeric_limits<int>::max());  // no limit of the field's own
         edit->setText(text);
         palette.setColor(QPalette::Text, QColor::fromRgb(data.font.colour));
@@ -81,7 +110,7 @@ QWidget* CreateControl(const ControlData& data, const ScaleRatio& ratio, QWidget
         break;
     }
     case ControlKind::Button: {
-        auto* button = new QPushButton(text, parent);
+        auto* button = Keep(form, ButtonFields, data.name, new QPushButton(text, parent));
         // Drawn as the default button while it has the focus; there is no
         // dialog, so no button is the default otherwise.
         button->setAutoDefault(true);
@@ -123,7 +152,7 @@ QMargins FrameMargins(const QWidget& window) {
 }  // namespace
 
 TForm1::TForm1(QWidget* parent) : QScrollArea(parent) {
-    InstallForm1Accessibility();
+    InstallForm1Accessibility(staticMetaObject);
     setWindowTitle(QString::fromLatin1(Form1Window.caption));
     NameTaskEntry(*this, ApplicationTitle());
     QFont windowFont(QString::fromLatin1(FormFontFamily));
@@ -152,7 +181,7 @@ void TForm1::BuildControls() {
     std::vector<std::pair<int, QWidget*>> tabStops;
     QRect extent;
     for (const ControlData& data : Form1Controls) {
-        QWidget* control = CreateControl(data, ratio, client);
+        QWidget* control = CreateControl(data, ratio, *this, client);
         extent |= control->geometry();
         if (data.tabOrder >= 0) tabStops.emplace_back(data.tabOrder, control);
     }
@@ -160,18 +189,6 @@ void TForm1::BuildControls() {
     // edge; the area scrolls when the window is smaller than that.
     client->setFixedSize(extent.right() + 1, extent.bottom() + 1);
     setWidget(client);
-
-    const auto find = [client](const char* name) { return client->findChild<QWidget*>(QString::fromLatin1(name)); };
-    Edit1 = static_cast<QLineEdit*>(find("Edit1"));
-    Edit2 = static_cast<QLineEdit*>(find("Edit2"));
-    Label1 = static_cast<QLabel*>(find("Label1"));
-    Label2 = static_cast<QLabel*>(find("Label2"));
-    Label7 = static_cast<QLabel*>(find("Label7"));
-    Label8 = static_cast<QLabel*>(find("Label8"));
-    Button1 = static_cast<QPushButton*>(find("Button1"));
-    Button2 = static_cast<QPushButton*>(find("Button2"));
-    Label3 = static_cast<QLabel*>(find("Label3"));
-    Label4 = static_cast<QLabel*>(find("Label4"));
 
     std::sort(tabStops.begin(), tabStops.end());
     std::vector<QWidget*> tabOrder;
