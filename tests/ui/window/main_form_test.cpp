@@ -7,7 +7,6 @@
 #include <utility>
 
 #include <QAccessible>
-#include <QBitmap>
 #include <QMenu>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -421,32 +420,49 @@ private slots:
         QTest::addColumn<int>("shape");
         QTest::addColumn<QPoint>("hotSpot");
         QTest::addColumn<bool>("hotSpotBlack");
+        QTest::addColumn<int>("blackPixels");
+        QTest::addColumn<int>("whitePixels");
         // clang-format off
-        QTest::newRow("Label2 drag, at the black tip") << "Label2" << int(Qt::BitmapCursor) << QPoint(0, 0) << true;
-        QTest::newRow("Button2 split, white between the bars") << "Button2" << int(Qt::BitmapCursor) << QPoint(16, 14) << false;
-        QTest::newRow("Button1 help") << "Button1" << int(Qt::WhatsThisCursor) << QPoint() << false;
-        QTest::newRow("Label1 arrow") << "Label1" << int(Qt::ArrowCursor) << QPoint() << false;
-        QTest::newRow("Edit1 text cursor") << "Edit1" << int(Qt::IBeamCursor) << QPoint() << false;
+        QTest::newRow("Label2 drag, at the black tip") << "Label2" << int(Qt::BitmapCursor) << QPoint(0, 0) << true << 91 << 175;
+        QTest::newRow("Button2 split, white between the bars") << "Button2" << int(Qt::BitmapCursor) << QPoint(16, 14) << false << 156 << 145;
+        QTest::newRow("Button1 help") << "Button1" << int(Qt::WhatsThisCursor) << QPoint() << false << 0 << 0;
+        QTest::newRow("Label1 arrow") << "Label1" << int(Qt::ArrowCursor) << QPoint() << false << 0 << 0;
+        QTest::newRow("Edit1 text cursor") << "Edit1" << int(Qt::IBeamCursor) << QPoint() << false << 0 << 0;
         // clang-format on
     }
 
+    // The drawn cursors are colour images with an alpha channel: a cursor
+    // of a bitmap and a mask reaches a Wayland compositor as an empty image.
     void cursors() {
         QFETCH(QString, name);
         QFETCH(int, shape);
         QFETCH(QPoint, hotSpot);
         QFETCH(bool, hotSpotBlack);
+        QFETCH(int, blackPixels);
+        QFETCH(int, whitePixels);
         const QCursor cursor = Control(name)->cursor();
         QCOMPARE(int(cursor.shape()), shape);
         if (shape != Qt::BitmapCursor) return;
         QCOMPARE(cursor.hotSpot(), hotSpot);
-        const QImage black = cursor.bitmap().toImage();
-        const QImage opaque = cursor.mask().toImage();
-        QCOMPARE(black.size(), QSize(32, 32));
-        QCOMPARE(opaque.size(), QSize(32, 32));
-        // A set bit reads back as black.
-        QCOMPARE(QColor(opaque.pixel(hotSpot)), QColor(Qt::black));
-        QCOMPARE(QColor(black.pixel(hotSpot)) == QColor(Qt::black), hotSpotBlack);
-        QCOMPARE(QColor(opaque.pixel(31, 31)), QColor(Qt::white));  // transparent corner
+        QVERIFY2(!cursor.pixmap().isNull(), "a pixmap cursor");
+        const QImage image = cursor.pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(image.size(), QSize(32, 32));
+        int black = 0;
+        int white = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb pixel = image.pixel(x, y);
+                if (qAlpha(pixel) == 0) continue;
+                QVERIFY2(pixel == qRgb(0, 0, 0) || pixel == qRgb(255, 255, 255),
+                         qPrintable(QStringLiteral("pixel %1,%2 is %3").arg(x).arg(y).arg(pixel, 8, 16)));
+                ++(pixel == qRgb(0, 0, 0) ? black : white);
+            }
+        }
+        QCOMPARE(black, blackPixels);
+        QCOMPARE(white, whitePixels);
+        QCOMPARE(qAlpha(image.pixel(hotSpot)), 255);
+        QCOMPARE(image.pixel(hotSpot) == qRgb(0, 0, 0), hotSpotBlack);
+        QCOMPARE(qAlpha(image.pixel(31, 31)), 0);  // transparent corner
     }
 
     void colours_data() {
