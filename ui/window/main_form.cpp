@@ -9,8 +9,10 @@
 #include <vector>
 
 #include <QCloseEvent>
+#include <QFocusEvent>
 #include <QFontMetrics>
 #include <QPalette>
+#include <QScrollBar>
 
 #include "core/expected_loops.h"
 #include "core/real6.h"
@@ -141,6 +143,14 @@ void SetFieldText(QLineEdit& field, const QString& text) {
     field.setCursorPosition(0);
 }
 
+// The scroll position along one axis that shows [start, end) in a view of
+// `length` from `value` on, moving as little as possible; a span longer than
+// the view shows its start.
+int ScrollToShow(int value, int length, int start, int end) {
+    if (end - value > length) value = end - length;
+    return std::min(value, start);
+}
+
 // The window manager's frame around the client area; empty while unmapped.
 QMargins FrameMargins(const QWidget& window) {
     const QRect frame = window.frameGeometry();
@@ -194,6 +204,7 @@ void TForm1::BuildControls() {
     std::vector<QWidget*> tabOrder;
     for (const auto& stop : tabStops) tabOrder.push_back(stop.second);
     for (std::size_t i = 1; i < tabOrder.size(); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
+    for (QWidget* control : tabOrder) control->installEventFilter(this);
     keyboard_ = new Form1Keyboard(std::move(tabOrder), this);
 }
 
@@ -221,6 +232,27 @@ void TForm1::ApplyOuterGeometry() {
     resize(Form1Window.outerWidth - appliedFrame_.left() - appliedFrame_.right(),
            Form1Window.outerHeight - appliedFrame_.top() - appliedFrame_.bottom());
     move(Form1Window.left, Form1Window.top);
+}
+
+void TForm1::ScrollIntoView(const QWidget& control) {
+    const QRect box(control.mapTo(widget(), QPoint(0, 0)), control.size());
+    QScrollBar& across = *horizontalScrollBar();
+    QScrollBar& down = *verticalScrollBar();
+    across.setValue(ScrollToShow(across.value(), viewport()->width(), box.left(), box.right() + 1));
+    down.setValue(ScrollToShow(down.value(), viewport()->height(), box.top(), box.bottom() + 1));
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    // A control that takes the focus from the keyboard or the window's
+    // activation is scrolled into view, so the user never types into a
+    // control out of sight. A mouse press has just aimed at what shows:
+    // scrolling then would move the control away from under the pointer.
+    // (The scroll area's own ensureWidgetVisible would aim at an edit
+    // field's caret only.)
+    if (event->type() == QEvent::FocusIn && static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason) {
+        ScrollIntoView(*static_cast<QWidget*>(watched));
+    }
+    return QScrollArea::eventFilter(watched, event);
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

@@ -46,10 +46,14 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildControls();
     void ConnectHandlers();
+    // Scrolls as little as needed to show the whole of `control`, or its
+    // top-left part when it is larger than the view.
+    void ScrollIntoView(const QWidget& control);
 
     Form1Keyboard* keyboard_ = nullptr;
     bool activated_ = false;

@@ -521,6 +521,56 @@ private slots:
         QCOMPARE(form_->Button2->geometry(), before);
     }
 
+    // In a window smaller than its controls, a control that takes the focus
+    // from the keyboard is scrolled fully into view; one that takes it from
+    // the mouse stays where the press found it.
+    void keyboardFocusScrollsIntoView_data() {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<bool>("scrolledToEnd");  // both bars at their maximum before the key
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("focusAfter");
+        // clang-format off
+        QTest::newRow("Tab Edit1 to Edit2, right of the view") << "Edit1" << false << int(Qt::Key_Tab) << int(Qt::NoModifier) << "Edit2";
+        QTest::newRow("Tab Button1 to Button2, below the view") << "Button1" << false << int(Qt::Key_Tab) << int(Qt::NoModifier) << "Button2";
+        QTest::newRow("Shift+Tab Edit1 to Button2") << "Edit1" << false << int(Qt::Key_Tab) << int(Qt::ShiftModifier) << "Button2";
+        QTest::newRow("Tab Button2 wraps to Edit1, left of the view") << "Button2" << true << int(Qt::Key_Tab) << int(Qt::NoModifier) << "Edit1";
+        QTest::newRow("Left Button1 to Edit2") << "Button1" << false << int(Qt::Key_Left) << int(Qt::NoModifier) << "Edit2";
+        // clang-format on
+    }
+
+    void keyboardFocusScrollsIntoView() {
+        QFETCH(QString, start);
+        QFETCH(bool, scrolledToEnd);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, focusAfter);
+        form_->resize(300, 150);
+        QScrollBar& across = *form_->horizontalScrollBar();
+        QScrollBar& down = *form_->verticalScrollBar();
+        QTRY_VERIFY(across.isVisible() && down.isVisible());
+        across.setValue(scrolledToEnd ? across.maximum() : 0);
+        down.setValue(scrolledToEnd ? down.maximum() : 0);
+        const QPoint scroll(across.value(), down.value());
+        Control(start)->setFocus(Qt::MouseFocusReason);
+        QCOMPARE(QPoint(across.value(), down.value()), scroll);
+
+        QTest::keyClick(Control(start), static_cast<Qt::Key>(key), static_cast<Qt::KeyboardModifiers>(modifiers));
+
+        QWidget* focused = Control(focusAfter);
+        QCOMPARE(QApplication::focusWidget(), focused);
+        const QRect box(focused->mapTo(form_->viewport(), QPoint(0, 0)), focused->size());
+        QVERIFY2(form_->viewport()->rect().contains(box),
+                 qPrintable(QStringLiteral("%1 at %2,%3 %4x%5 in a view of %6x%7")
+                                .arg(focusAfter)
+                                .arg(box.x())
+                                .arg(box.y())
+                                .arg(box.width())
+                                .arg(box.height())
+                                .arg(form_->viewport()->width())
+                                .arg(form_->viewport()->height())));
+    }
+
     void iconIsThe32PixelImage() {
         const QIcon icon = MainIcon();
         QVERIFY(!icon.isNull());
