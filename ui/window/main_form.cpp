@@ -205,6 +205,7 @@ void TForm1::BuildControls() {
     for (const auto& stop : tabStops) tabOrder.push_back(stop.second);
     for (std::size_t i = 1; i < tabOrder.size(); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
     for (QWidget* control : tabOrder) control->installEventFilter(this);
+    SetMinimumSize(tabOrder);
     keyboard_ = new Form1Keyboard(std::move(tabOrder), this);
 }
 
@@ -232,6 +233,16 @@ void TForm1::ApplyOuterGeometry() {
     resize(Form1Window.outerWidth - appliedFrame_.left() - appliedFrame_.right(),
            Form1Window.outerHeight - appliedFrame_.top() - appliedFrame_.bottom());
     move(Form1Window.left, Form1Window.top);
+}
+
+void TForm1::SetMinimumSize(const std::vector<QWidget*>& tabOrder) {
+    QSize view;
+    for (const QWidget* control : tabOrder) view = view.expandedTo(control->size());
+    const QSize across = horizontalScrollBar()->sizeHint();
+    const QSize down = verticalScrollBar()->sizeHint();
+    view = view.expandedTo({across.width(), down.height()});
+    setMinimumSize(std::max(Form1Window.minimumClientWidth, view.width() + down.width()),
+                   view.height() + across.height());
 }
 
 void TForm1::ScrollIntoView(const QWidget& control) {

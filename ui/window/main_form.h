@@ -4,6 +4,8 @@
 // behaviour; everything else is fixed data.
 #pragma once
 
+#include <vector>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -54,6 +56,10 @@ private:
     // Scrolls as little as needed to show the whole of `control`, or its
     // top-left part when it is larger than the view.
     void ScrollIntoView(const QWidget& control);
+    // The least size that keeps the frame's buttons, both scroll bars with
+    // their arrows and slider, and any one control that takes the focus
+    // usable.
+    void SetMinimumSize(const std::vector<QWidget*>& tabOrder);
 
     Form1Keyboard* keyboard_ = nullptr;
     bool activated_ = false;

@@ -521,6 +521,25 @@ private slots:
         QCOMPARE(form_->Button2->geometry(), before);
     }
 
+    // Made as small as it goes, the window keeps room for the frame's
+    // caption buttons, both scroll bars with their arrows and slider, and a
+    // whole focused control.
+    void shrinkingStopsAtAUsableMinimum() {
+        form_->resize(1, 1);
+        QTRY_COMPARE(form_->size(), form_->minimumSize());
+        QVERIFY2(form_->width() >= 160, qPrintable(QString::number(form_->width())));
+        const QScrollBar& across = *form_->horizontalScrollBar();
+        const QScrollBar& down = *form_->verticalScrollBar();
+        QTRY_VERIFY(across.isVisible() && down.isVisible());
+        QVERIFY(across.width() >= across.sizeHint().width());
+        QVERIFY(down.height() >= down.sizeHint().height());
+        for (const QWidget* control : {static_cast<QWidget*>(form_->Edit1), static_cast<QWidget*>(form_->Edit2),
+                                       static_cast<QWidget*>(form_->Button1), static_cast<QWidget*>(form_->Button2)}) {
+            QVERIFY2(form_->viewport()->width() >= control->width() && form_->viewport()->height() >= control->height(),
+                     qPrintable(control->objectName()));
+        }
+    }
+
     // In a window smaller than its controls, a control that takes the focus
     // from the keyboard is scrolled fully into view; one that takes it from
     // the mouse stays where the press found it.
