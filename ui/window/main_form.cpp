@@ -21,6 +21,7 @@
 #include "ui/frame/application_frame.h"
 #include "ui/frame/application_title.h"
 #include "ui/frame/task_entry_name.h"
+#include "ui/frame/text_dpi.h"
 #include "ui/window/cursors.h"
 #include "ui/window/edit_field.h"
 #include "ui/window/form1_accessibility.h"
@@ -186,7 +187,7 @@ void TForm1::BuildControls() {
     auto* client = new QWidget;
     client->setObjectName(QStringLiteral("Form1Client"));
     const ScaleRatio ratio =
-        FormScaleRatio(FormFontFamily, Form1Window.fontPixelHeight, Form1Window.designDpi, logicalDpiY());
+        FormScaleRatio(FormFontFamily, Form1Window.fontPixelHeight, Form1Window.designDpi, TextDpi(*screen()));
 
     std::vector<std::pair<int, QWidget*>> tabStops;
     QRect extent;
