@@ -2,10 +2,10 @@
 
 #include <cmath>
 
+#include <qpa/qplatformscreen.h>
 #include <QApplication>
 #include <QFont>
 #include <QScreen>
-#include <qpa/qplatformscreen.h>
 
 namespace trelisca {
 

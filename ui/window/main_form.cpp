@@ -13,6 +13,7 @@
 #include <QFontMetrics>
 #include <QPalette>
 #include <QScrollBar>
+#include <QStyle>
 
 #include "core/expected_loops.h"
 #include "core/real6.h"
@@ -27,6 +28,7 @@
 #include "ui/window/form1_accessibility.h"
 #include "ui/window/form1_keyboard.h"
 #include "ui/window/form1_layout.h"
+#include "ui/window/form1_palette.h"
 #include "ui/window/form1_scaling.h"
 
 namespace trelisca {
@@ -86,7 +88,7 @@ QWidget* CreateControl(const ControlData& data, const ScaleRatio& ratio, TForm1&
     const QFont font = ControlFont(data.font, ratio);
     const QPoint position(ratio.Apply(data.left), ratio.Apply(data.top));
     QWidget* control = nullptr;
-    QPalette palette = parent->palette();
+    QPalette palette = form.palette();
 
     switch (data.kind) {
     case ControlKind::Label: {
@@ -170,7 +172,7 @@ TForm1::TForm1(QWidget* parent) : QScrollArea(parent) {
     windowFont.setPixelSize(Form1Window.fontPixelHeight);
     setFont(windowFont);
     // The window's background is the button face, as the controls' look is.
-    QPalette windowPalette = palette();
+    QPalette windowPalette = Form1Palette(palette(), style()->standardPalette());
     windowPalette.setColor(QPalette::Window, windowPalette.color(QPalette::Button));
     setPalette(windowPalette);
     setFrameShape(QFrame::NoFrame);

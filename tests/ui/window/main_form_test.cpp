@@ -7,18 +7,55 @@
 #include <utility>
 
 #include <QAccessible>
+#include <QHash>
 #include <QMenu>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
 
 #include "tests/ui/frame/frame_test_main.h"
 #include "tests/ui/window/form_test_support.h"
 #include "text/format_settings.h"
 #include "ui/frame/main_icon.h"
+#include "ui/window/form1_palette.h"
 #include "ui/window/main_form.h"
 
 namespace trelisca {
+
+namespace {
+
+struct TextContrast {
+    double ratio;    // of the text's colour against the background
+    int textPixels;  // pixels that contrast with the background by 3 : 1 or more
+};
+
+// The background is the most frequent colour in `area`; the text's colour is
+// the pixel farthest from it in contrast (the core of a stroke, where
+// antialiasing leaves the colour whole).
+TextContrast MeasureTextContrast(const QImage& image, const QRect& area) {
+    QHash<QRgb, int> counts;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) ++counts[image.pixel(x, y)];
+    }
+    QRgb background = 0;
+    int most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            background = it.key();
+        }
+    }
+    TextContrast measured{1, 0};
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        const double ratio = ContrastRatio(QColor(it.key()), QColor(background));
+        measured.ratio = std::max(measured.ratio, ratio);
+        if (ratio >= 3) measured.textPixels += it.value();
+    }
+    return measured;
+}
+
+}  // namespace
 
 class MainFormTest : public QObject {
     Q_OBJECT
@@ -508,6 +545,53 @@ private slots:
             QCOMPARE(palette.color(QPalette::ButtonText), text);
         }
         QCOMPARE(form_->palette().color(QPalette::Window), form_->palette().color(QPalette::Button));
+    }
+
+    // Every text of the window reads against what lies behind it, under the
+    // style's light palette and under a dark one: the contrast between the
+    // text's colour and its background, measured on the drawn pixels. The
+    // labels' red on aqua is fixed by the design at 3.2 : 1, which large bold
+    // text (19 pixels, bold) needs: 3 : 1.
+    void textsReadUnderLightAndDarkPalettes_data() {
+        QTest::addColumn<QPalette>("palette");
+        QPalette dark(QColor(0x32, 0x32, 0x32));
+        dark.setColor(QPalette::Base, QColor(0x2a, 0x2a, 0x2a));
+        dark.setColor(QPalette::Highlight, QColor(0x30, 0x8c, 0xc6));
+        QTest::newRow("light") << QApplication::style()->standardPalette();
+        QTest::newRow("dark") << dark;
+    }
+
+    void textsReadUnderLightAndDarkPalettes() {
+        QFETCH(QPalette, palette);
+        struct PaletteScope {
+            const QPalette previous = QApplication::palette();
+            explicit PaletteScope(const QPalette& palette) { QApplication::setPalette(palette); }
+            ~PaletteScope() { QApplication::setPalette(previous); }
+        } scope(palette);
+        form_ = std::make_unique<TForm1>();
+        form_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+        form_->Edit1->setText(QStringLiteral("1000"));
+        form_->Edit2->setText(QStringLiteral("4.436"));
+        form_->Button1->setFocus(Qt::OtherFocusReason);
+
+        for (const auto& [name, least] :
+             {std::pair{"Label1", 3.0}, std::pair{"Label2", 3.0}, std::pair{"Label7", 4.5}, std::pair{"Label8", 4.5},
+              std::pair{"Label3", 4.5}, std::pair{"Label4", 4.5}, std::pair{"Edit1", 4.5}, std::pair{"Edit2", 4.5},
+              std::pair{"Button1", 4.5}, std::pair{"Button2", 4.5}}) {
+            QWidget* control = Control(QString::fromLatin1(name));
+            const QImage image = control->grab().toImage();
+            // Inside the frames of fields and buttons: only the text and
+            // what lies behind it.
+            const int inset = qobject_cast<QLabel*>(control) ? 0 : 4;
+            const TextContrast measured =
+                MeasureTextContrast(image, image.rect().adjusted(inset, inset, -inset, -inset));
+            QVERIFY2(measured.textPixels >= 20 && measured.ratio >= least,
+                     qPrintable(QStringLiteral("%1: %2 : 1, %3 text pixels")
+                                    .arg(QLatin1String(name))
+                                    .arg(measured.ratio, 0, 'f', 2)
+                                    .arg(measured.textPixels)));
+        }
     }
 
     void scrollsWhenSmallerThanItsControls() {
