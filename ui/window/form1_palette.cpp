@@ -31,12 +31,23 @@ double ContrastRatio(const QColor& first, const QColor& second) {
     return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
 }
 
-QPalette Form1Palette(const QPalette& system, const QPalette& light) {
+QPalette DesignedLightPalette() {
+    // Derives the light and dark shades of the 3-D look from the face colour,
+    // with white fields and black text for a light face.
+    QPalette light(QColor(0xef, 0xef, 0xef));
+    light.setColor(QPalette::Highlight, QColor(0x30, 0x8c, 0xc6));
+    light.setColor(QPalette::HighlightedText, Qt::white);
+    return light;
+}
+
+QPalette Form1Palette(const QPalette& system) {
     for (const ControlData& control : Form1Controls) {
         // A label's background is as fixed as its text.
         if (control.kind == ControlKind::Label) continue;
         const QColor background = system.color(QPalette::Active, BackgroundRole(control.kind));
-        if (ContrastRatio(QColor::fromRgb(control.font.colour), background) < ReadableContrast) return light;
+        if (ContrastRatio(QColor::fromRgb(control.font.colour), background) < ReadableContrast) {
+            return DesignedLightPalette();
+        }
     }
     return system;
 }

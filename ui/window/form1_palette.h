@@ -16,10 +16,15 @@ double ContrastRatio(const QColor& first, const QColor& second);
 // The least contrast that keeps a text readable.
 inline constexpr double ReadableContrast = 4.5;
 
+// The light palette the design assumes: light grey faces, white fields, black
+// text. Fixed here, since the style's standard palette follows the platform
+// theme on some desktops.
+QPalette DesignedLightPalette();
+
 // The palette the window is drawn with: `system` where each fixed text colour
 // of the window's fields and buttons reads against the system's colour behind
-// it, otherwise (a dark theme) `light`, the toolkit's light palette, for the
-// whole window, so that it looks as designed.
-QPalette Form1Palette(const QPalette& system, const QPalette& light);
+// it, otherwise (a dark theme) DesignedLightPalette for the whole window, so
+// that it looks as designed.
+QPalette Form1Palette(const QPalette& system);
 
 }  // namespace trelisca

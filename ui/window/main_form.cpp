@@ -13,7 +13,6 @@
 #include <QFontMetrics>
 #include <QPalette>
 #include <QScrollBar>
-#include <QStyle>
 
 #include "core/expected_loops.h"
 #include "core/real6.h"
@@ -172,7 +171,7 @@ TForm1::TForm1(QWidget* parent) : QScrollArea(parent) {
     windowFont.setPixelSize(Form1Window.fontPixelHeight);
     setFont(windowFont);
     // The window's background is the button face, as the controls' look is.
-    QPalette windowPalette = Form1Palette(palette(), style()->standardPalette());
+    QPalette windowPalette = Form1Palette(palette());
     windowPalette.setColor(QPalette::Window, windowPalette.color(QPalette::Button));
     setPalette(windowPalette);
     setFrameShape(QFrame::NoFrame);
