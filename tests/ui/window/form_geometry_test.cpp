@@ -172,6 +172,21 @@ private slots:
         QTRY_COMPARE(form_->horizontalScrollBar()->isVisible(), !design);
         QCOMPARE(form_->verticalScrollBar()->isVisible(), !design);
     }
+
+    // Where the scaled controls reach past the window (144 dpi), Tab brings
+    // each one it focuses fully into view.
+    void tabBringsEachControlIntoView() {
+        form_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+        form_->Edit1->setFocus(Qt::MouseFocusReason);
+        for (const QWidget* expected : {static_cast<QWidget*>(form_->Edit2), static_cast<QWidget*>(form_->Button1),
+                                        static_cast<QWidget*>(form_->Button2), static_cast<QWidget*>(form_->Edit1)}) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), expected);
+            const QRect box(expected->mapTo(form_->viewport(), QPoint(0, 0)), expected->size());
+            QVERIFY2(form_->viewport()->rect().contains(box), qPrintable(expected->objectName()));
+        }
+    }
 };
 
 }  // namespace trelisca
