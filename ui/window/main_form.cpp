@@ -256,14 +256,25 @@ void TForm1::ScrollIntoView(const QWidget& control) {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-    // A control that takes the focus from the keyboard or the window's
-    // activation is scrolled into view, so the user never types into a
-    // control out of sight. A mouse press has just aimed at what shows:
-    // scrolling then would move the control away from under the pointer.
-    // (The scroll area's own ensureWidgetVisible would aim at an edit
-    // field's caret only.)
-    if (event->type() == QEvent::FocusIn && static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason) {
-        ScrollIntoView(*static_cast<QWidget*>(watched));
+    // A control that takes the focus from the keyboard, from the program or
+    // at the window's first activation is scrolled into view, so the user
+    // never types into a control out of sight. A mouse press, or a context
+    // menu closing, has just aimed at what shows, and a later activation
+    // finds the view as the user left it: scrolling then would move what the
+    // user looks at. (The scroll area's own ensureWidgetVisible would aim at
+    // an edit field's caret only.)
+    if (event->type() == QEvent::FocusIn) {
+        switch (static_cast<QFocusEvent*>(event)->reason()) {
+        case Qt::TabFocusReason:
+        case Qt::BacktabFocusReason:
+        case Qt::ShortcutFocusReason:
+        case Qt::OtherFocusReason: ScrollIntoView(*static_cast<QWidget*>(watched)); break;
+        case Qt::ActiveWindowFocusReason:
+            if (!focusShownOnActivation_) ScrollIntoView(*static_cast<QWidget*>(watched));
+            focusShownOnActivation_ = true;
+            break;
+        default: break;
+        }
     }
     return QScrollArea::eventFilter(watched, event);
 }

@@ -63,6 +63,7 @@ private:
 
     Form1Keyboard* keyboard_ = nullptr;
     bool activated_ = false;
+    bool focusShownOnActivation_ = false;  // the first activation scrolled to the focus
     QMargins appliedFrame_;
     bool frameSettled_ = false;  // the designed size was applied around a real frame
 };

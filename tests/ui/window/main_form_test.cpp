@@ -547,6 +547,29 @@ private slots:
         QCOMPARE(form_->palette().color(QPalette::Window), form_->palette().color(QPalette::Button));
     }
 
+    // A window that opens smaller than its controls (at 192 dpi, say) shows
+    // the field that has the focus at its first activation; a later one
+    // leaves the view where the user scrolled it.
+    void firstActivationShowsTheFocusedField() {
+        form_ = std::make_unique<TForm1>();
+        form_->setMaximumSize(300, 150);  // the designed size, applied at the first show, cannot undo it
+        form_->show();
+        QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+        QCOMPARE(QApplication::focusWidget(), form_->Edit1);
+        const QRect box(form_->Edit1->mapTo(form_->viewport(), QPoint(0, 0)), form_->Edit1->size());
+        QVERIFY(form_->viewport()->rect().contains(box));
+
+        form_->verticalScrollBar()->setValue(0);
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        form_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+        QCOMPARE(QApplication::focusWidget(), form_->Edit1);
+        QCOMPARE(form_->verticalScrollBar()->value(), 0);
+    }
+
     // Every text of the window reads against what lies behind it, under the
     // style's light palette and under a dark one: the contrast between the
     // text's colour and its background, measured on the drawn pixels. The
