@@ -187,8 +187,8 @@ TForm1::TForm1(QWidget* parent) : QScrollArea(parent) {
 void TForm1::BuildControls() {
     auto* client = new QWidget;
     client->setObjectName(QStringLiteral("Form1Client"));
-    const ScaleRatio ratio =
-        FormScaleRatio(FormFontFamily, Form1Window.fontPixelHeight, Form1Window.designDpi, TextDpi(*screen()));
+    const int dpi = screen() != nullptr ? TextDpi(*screen()) : logicalDpiY();
+    const ScaleRatio ratio = FormScaleRatio(FormFontFamily, Form1Window.fontPixelHeight, Form1Window.designDpi, dpi);
 
     std::vector<std::pair<int, QWidget*>> tabStops;
     QRect extent;
