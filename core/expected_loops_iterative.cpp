@@ -90,14 +90,14 @@ bool AddRuns(const Model& model, int p, std::uint64_t& units, std::uint32_t& k, 
 // is found out by the exact sum and halved towards k.
 void JumpInsideNearestRegion(int p, std::uint64_t& units, std::uint32_t& k, std::uint32_t last) {
     // Below this many terms the walk is as quick as a range sum.
-    constexpr double ShortestJump = 64;
-    constexpr double TermsShort = 2;
+    constexpr double shortestJump = 64;
+    constexpr double termsShort = 2;
     const std::uint64_t room = BinadeUnitLimit - 1 - units;
     const double guess =
-        static_cast<double>(k) * std::exp(static_cast<double>(room) / std::ldexp(1.0, 38 - p)) - TermsShort;
-    if (!(guess >= static_cast<double>(k) + ShortestJump)) return;
+        static_cast<double>(k) * std::exp(static_cast<double>(room) / std::ldexp(1.0, 38 - p)) - termsShort;
+    if (!(guess >= static_cast<double>(k) + shortestJump)) return;
     std::uint32_t target = guess < static_cast<double>(last) ? static_cast<std::uint32_t>(guess) : last;
-    while (target - k >= ShortestJump) {
+    while (target - k >= shortestJump) {
         const std::uint64_t sum =
             detail::NearestIncrementSum(p, 2 * std::uint64_t{k} + 1, 2 * std::uint64_t{target} - 1);
         if (sum <= room) {

@@ -7,6 +7,7 @@
 #include "ui/frame/application_title.h"
 #include "ui/frame/executable_path.h"
 #include "ui/frame/main_icon.h"
+#include "ui/frame/text_dpi.h"
 
 namespace trelisca {
 
@@ -44,6 +45,7 @@ TApplication* CreateApplication(int& argc, char** argv) {
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     auto* application = new TApplication(argc, argv);
     QApplication::setStyle(QStringLiteral("Fusion"));
+    SizeApplicationFontForTextDpi();
     QCoreApplication::setApplicationName(DeriveApplicationTitle(ExecutablePath()));
     QGuiApplication::setDesktopFileName(QString::fromLatin1(DesktopFileId));
     QApplication::setWindowIcon(MainIcon());

@@ -22,9 +22,8 @@ public:
 // Creates the application object: Fusion style, the title derived from the
 // executable's file name as applicationName (never a display name, which Qt
 // would append to every caption), the desktop entry, the icon and the
-// toolkit's Italian texts. The program
-// goes on running when its last window is hidden: only a quit request ends it.
-// `argc` must outlive the object.
+// toolkit's Italian texts. The program goes on running when its last window
+// is hidden: only a quit request ends it. `argc` must outlive the object.
 TApplication* CreateApplication(int& argc, char** argv);
 
 }  // namespace trelisca

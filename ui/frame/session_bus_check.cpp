@@ -102,8 +102,8 @@ bool Answers(const SocketAddress& bus) {
     if (::connect(descriptor, reinterpret_cast<const sockaddr*>(&bus.address), bus.length) == 0) {
         // A real bus answers any first line of the handshake at once, here
         // with the mechanisms it offers.
-        static constexpr char FirstLine[] = "\0AUTH\r\n";
-        const bool sent = ::send(descriptor, FirstLine, sizeof FirstLine - 1, MSG_NOSIGNAL) > 0;
+        static constexpr char firstLine[] = "\0AUTH\r\n";
+        const bool sent = ::send(descriptor, firstLine, sizeof firstLine - 1, MSG_NOSIGNAL) > 0;
         answers = !sent || WaitFor(descriptor, POLLIN, deadline);
     } else if (errno == EAGAIN) {
         // Its queue of connections not taken is full: it takes none.

@@ -36,7 +36,7 @@ void OnTerminationSignal(int signalNumber) {
     // Non-blocking: if the pipe is full, a signal is already waiting anyway.
     [[maybe_unused]] const ssize_t written = ::write(writeEnd, &byte, 1);
     // Should the loop not take it in time, SIGALRM ends the process.
-    alarm(TerminationSignals::LoopGraceSeconds);
+    alarm(TerminationSignals::loopGraceSeconds);
     errno = savedErrno;
 }
 

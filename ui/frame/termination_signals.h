@@ -19,13 +19,13 @@ void EndAtOnceOnTerminationSignals();
 // with code 0, so that start-up goes on to ExitProgram(0). The signal handler
 // only writes to a pipe; everything else happens in the event loop, because
 // no Qt function may be called from a signal handler. If no loop takes the
-// signal within LoopGraceSeconds (the program is blocked, or the loop has
+// signal within loopGraceSeconds (the program is blocked, or the loop has
 // already ended), the process ends at once with code 0 all the same. An
 // ignored SIGHUP stays ignored.
 class TerminationSignals : public QObject {
     Q_OBJECT
 public:
-    static constexpr unsigned LoopGraceSeconds = 2;
+    static constexpr unsigned loopGraceSeconds = 2;
 
     explicit TerminationSignals(QObject* parent = nullptr);
     ~TerminationSignals() override;

@@ -1,7 +1,7 @@
 #include "ui/window/cursors.h"
 
-#include <QBitmap>
 #include <QImage>
+#include <QPixmap>
 
 #include <array>
 #include <cstddef>
@@ -86,25 +86,20 @@ constexpr CursorArt HSplitArt{
 };
 // clang-format on
 
-// Builds a monochrome cursor: the bitmap holds the black pixels, the mask the
-// opaque ones (black or white).
+// Builds the cursor as a colour image with an alpha channel: a cursor made
+// of a bitmap and a mask reaches a Wayland compositor as an empty image, a
+// pixmap cursor shows on X11 and Wayland alike.
 QCursor CursorFromArt(const CursorArt& art, int hotX, int hotY) {
-    QImage black(CursorSide, CursorSide, QImage::Format_MonoLSB);
-    QImage opaque(CursorSide, CursorSide, QImage::Format_MonoLSB);
-    // Index 1 is black: a set bit of a bitmap.
-    const QList<QRgb> colours{qRgb(255, 255, 255), qRgb(0, 0, 0)};
-    black.setColorTable(colours);
-    opaque.setColorTable(colours);
-    black.fill(0);
-    opaque.fill(0);
+    QImage image(CursorSide, CursorSide, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
     for (int y = 0; y < CursorSide; ++y) {
         for (int x = 0; x < CursorSide; ++x) {
             const char pixel = art[static_cast<std::size_t>(y)][x];
-            if (pixel == '#') black.setPixel(x, y, 1);
-            if (pixel != ' ') opaque.setPixel(x, y, 1);
+            if (pixel == '#') image.setPixel(x, y, qRgb(0, 0, 0));
+            if (pixel == '.') image.setPixel(x, y, qRgb(255, 255, 255));
         }
     }
-    return QCursor(QBitmap::fromImage(black), QBitmap::fromImage(opaque), hotX, hotY);
+    return QCursor(QPixmap::fromImage(image), hotX, hotY);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The mouse cursors of the window's controls. The help cursor is the
 // system's; the drag and split cursors are 32 x 32 black-and-white images
-// drawn here.
+// drawn here, with transparent pixels around them.
 #pragma once
 
 #include <QCursor>

@@ -2,25 +2,29 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
-
-#include "ui/window/main_form.h"
+#include <QWidget>
 
 namespace trelisca {
 
 namespace {
 
+// The factory is a plain function: the class it answers for is kept here.
+const QMetaObject* AccessibleWindowClass = nullptr;
+
 QAccessibleInterface* Form1Accessible(const QString& className, QObject* object) {
-    if (className != QLatin1String(TForm1::staticMetaObject.className())) return nullptr;
-    auto* form = qobject_cast<TForm1*>(object);
-    if (!form || !form->isWindow()) return nullptr;
+    if (AccessibleWindowClass == nullptr || className != QLatin1String(AccessibleWindowClass->className()))
+        return nullptr;
+    auto* window = qobject_cast<QWidget*>(object);
+    if (window == nullptr || !window->isWindow()) return nullptr;
     // A window's accessible name is its caption.
-    return new QAccessibleWidget(form, QAccessible::Window);
+    return new QAccessibleWidget(window, QAccessible::Window);
 }
 
 }  // namespace
 
-void InstallForm1Accessibility() {
-    static const bool installed = [] {
+void InstallForm1Accessibility(const QMetaObject& windowClass) {
+    static const bool installed = [&windowClass] {
+        AccessibleWindowClass = &windowClass;
         QAccessible::installFactory(Form1Accessible);
         return true;
     }();

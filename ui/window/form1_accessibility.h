@@ -2,10 +2,13 @@
 // named by its caption (a scroll area would otherwise pass for a filler).
 #pragma once
 
+#include <QMetaObject>
+
 namespace trelisca {
 
 // Installs, once for the process, the factory that exposes every top-level
-// TForm1 with the window role.
-void InstallForm1Accessibility();
+// widget of class `windowClass` with the window role. Later calls change
+// nothing.
+void InstallForm1Accessibility(const QMetaObject& windowClass);
 
 }  // namespace trelisca

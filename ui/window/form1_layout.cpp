@@ -18,7 +18,7 @@ constexpr FontStyle field{19, clBlue, true};
 
 }  // namespace
 
-const WindowData Form1Window{"Trelisca", 288, 94, 682, 358, 11, 96};
+const WindowData Form1Window{"Trelisca", 288, 94, 682, 358, 11, 96, 160};
 
 // clang-format off
 const std::array<ControlData, 10> Form1Controls{{

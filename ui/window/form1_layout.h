@@ -44,6 +44,9 @@ struct WindowData {
     int outerHeight;
     int fontPixelHeight;  // the window's own font: used only by the scaling rule
     int designDpi;
+    // The least client width, never scaled: room in the frame's caption for
+    // its menu, minimise, maximise and close buttons.
+    int minimumClientWidth;
 };
 
 // The one face standing in for the design face on every control.

@@ -1,6 +1,7 @@
 #include "ui/window/main_form.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -8,8 +9,10 @@
 #include <vector>
 
 #include <QCloseEvent>
+#include <QFocusEvent>
 #include <QFontMetrics>
 #include <QPalette>
+#include <QScrollBar>
 
 #include "core/expected_loops.h"
 #include "core/real6.h"
@@ -18,11 +21,13 @@
 #include "ui/frame/application_frame.h"
 #include "ui/frame/application_title.h"
 #include "ui/frame/task_entry_name.h"
+#include "ui/frame/text_dpi.h"
 #include "ui/window/cursors.h"
 #include "ui/window/edit_field.h"
 #include "ui/window/form1_accessibility.h"
 #include "ui/window/form1_keyboard.h"
 #include "ui/window/form1_layout.h"
+#include "ui/window/form1_palette.h"
 #include "ui/window/form1_scaling.h"
 
 namespace trelisca {
@@ -49,16 +54,44 @@ QSize LabelTextSize(const QFont& font, const QString& text) {
     return {std::max(line.width(), metrics.boundingRect(text).right() + 1), line.height()};
 }
 
-QWidget* CreateControl(const ControlData& data, const ScaleRatio& ratio, QWidget* parent) {
+// The window's field that keeps each control of the table, by the control's
+// name; one table per kind, so that a field always has its control's type.
+template <typename Control>
+struct FieldName {
+    std::string_view name;
+    Control* TForm1::*field;
+};
+
+// clang-format off
+constexpr FieldName<QLabel> LabelFields[]{
+    {"Label1", &TForm1::Label1}, {"Label2", &TForm1::Label2}, {"Label7", &TForm1::Label7},
+    {"Label8", &TForm1::Label8}, {"Label3", &TForm1::Label3}, {"Label4", &TForm1::Label4},
+};
+constexpr FieldName<QLineEdit> EditFields[]{{"Edit1", &TForm1::Edit1}, {"Edit2", &TForm1::Edit2}};
+constexpr FieldName<QPushButton> ButtonFields[]{{"Button1", &TForm1::Button1}, {"Button2", &TForm1::Button2}};
+// clang-format on
+
+// Stores `control` in the form's field of that name, if it has one.
+template <typename Control, std::size_t Count>
+Control* Keep(TForm1& form, const FieldName<Control> (&fields)[Count], std::string_view name, Control* control) {
+    for (const FieldName<Control>& field : fields) {
+        if (field.name == name) form.*field.field = control;
+    }
+    return control;
+}
+
+// Creates the control that `data` describes inside `parent` and stores it in
+// its field of `form`.
+QWidget* CreateControl(const ControlData& data, const ScaleRatio& ratio, TForm1& form, QWidget* parent) {
     const QString text = QString::fromUtf8(data.text);
     const QFont font = ControlFont(data.font, ratio);
     const QPoint position(ratio.Apply(data.left), ratio.Apply(data.top));
     QWidget* control = nullptr;
-    QPalette palette = parent->palette();
+    QPalette palette = form.palette();
 
     switch (data.kind) {
     case ControlKind::Label: {
-        auto* label = new QLabel(parent);
+        auto* label = Keep(form, LabelFields, data.name, new QLabel(parent));
         label->setTextFormat(Qt::PlainText);
         label->setText(text);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -73,7 +106,7 @@ QWidget* CreateControl(const ControlData& data, const ScaleRatio& ratio, QWidget
         break;
     }
     case ControlKind::Edit: {
-        auto* edit = new TEdit(parent);
+        QLineEdit* edit = Keep<QLineEdit>(form, EditFields, data.name, new TEdit(parent));
         edit->setMaxLength(std::numeric_limits<int>::max());  // no limit of the field's own
         edit->setText(text);
         palette.setColor(QPalette::Text, QColor::fromRgb(data.font.colour));
@@ -81,7 +114,7 @@ QWidget* CreateControl(const ControlData& data, const ScaleRatio& ratio, QWidget
         break;
     }
     case ControlKind::Button: {
-        auto* button = new QPushButton(text, parent);
+        auto* button = Keep(form, ButtonFields, data.name, new QPushButton(text, parent));
         // Drawn as the default button while it has the focus; there is no
         // dialog, so no button is the default otherwise.
         button->setAutoDefault(true);
@@ -112,6 +145,14 @@ void SetFieldText(QLineEdit& field, const QString& text) {
     field.setCursorPosition(0);
 }
 
+// The scroll position along one axis that shows [start, end) in a view of
+// `length` from `value` on, moving as little as possible; a span longer than
+// the view shows its start.
+int ScrollToShow(int value, int length, int start, int end) {
+    if (end - value > length) value = end - length;
+    return std::min(value, start);
+}
+
 // The window manager's frame around the client area; empty while unmapped.
 QMargins FrameMargins(const QWidget& window) {
     const QRect frame = window.frameGeometry();
@@ -123,14 +164,14 @@ QMargins FrameMargins(const QWidget& window) {
 }  // namespace
 
 TForm1::TForm1(QWidget* parent) : QScrollArea(parent) {
-    InstallForm1Accessibility();
+    InstallForm1Accessibility(staticMetaObject);
     setWindowTitle(QString::fromLatin1(Form1Window.caption));
     NameTaskEntry(*this, ApplicationTitle());
     QFont windowFont(QString::fromLatin1(FormFontFamily));
     windowFont.setPixelSize(Form1Window.fontPixelHeight);
     setFont(windowFont);
     // The window's background is the button face, as the controls' look is.
-    QPalette windowPalette = palette();
+    QPalette windowPalette = Form1Palette(palette());
     windowPalette.setColor(QPalette::Window, windowPalette.color(QPalette::Button));
     setPalette(windowPalette);
     setFrameShape(QFrame::NoFrame);
@@ -146,13 +187,13 @@ TForm1::TForm1(QWidget* parent) : QScrollArea(parent) {
 void TForm1::BuildControls() {
     auto* client = new QWidget;
     client->setObjectName(QStringLiteral("Form1Client"));
-    const ScaleRatio ratio =
-        FormScaleRatio(FormFontFamily, Form1Window.fontPixelHeight, Form1Window.designDpi, logicalDpiY());
+    const int dpi = screen() != nullptr ? TextDpi(*screen()) : logicalDpiY();
+    const ScaleRatio ratio = FormScaleRatio(FormFontFamily, Form1Window.fontPixelHeight, Form1Window.designDpi, dpi);
 
     std::vector<std::pair<int, QWidget*>> tabStops;
     QRect extent;
     for (const ControlData& data : Form1Controls) {
-        QWidget* control = CreateControl(data, ratio, client);
+        QWidget* control = CreateControl(data, ratio, *this, client);
         extent |= control->geometry();
         if (data.tabOrder >= 0) tabStops.emplace_back(data.tabOrder, control);
     }
@@ -161,22 +202,12 @@ void TForm1::BuildControls() {
     client->setFixedSize(extent.right() + 1, extent.bottom() + 1);
     setWidget(client);
 
-    const auto find = [client](const char* name) { return client->findChild<QWidget*>(QString::fromLatin1(name)); };
-    Edit1 = static_cast<QLineEdit*>(find("Edit1"));
-    Edit2 = static_cast<QLineEdit*>(find("Edit2"));
-    Label1 = static_cast<QLabel*>(find("Label1"));
-    Label2 = static_cast<QLabel*>(find("Label2"));
-    Label7 = static_cast<QLabel*>(find("Label7"));
-    Label8 = static_cast<QLabel*>(find("Label8"));
-    Button1 = static_cast<QPushButton*>(find("Button1"));
-    Button2 = static_cast<QPushButton*>(find("Button2"));
-    Label3 = static_cast<QLabel*>(find("Label3"));
-    Label4 = static_cast<QLabel*>(find("Label4"));
-
     std::sort(tabStops.begin(), tabStops.end());
     std::vector<QWidget*> tabOrder;
     for (const auto& stop : tabStops) tabOrder.push_back(stop.second);
     for (std::size_t i = 1; i < tabOrder.size(); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
+    for (QWidget* control : tabOrder) control->installEventFilter(this);
+    SetMinimumSize(tabOrder);
     keyboard_ = new Form1Keyboard(std::move(tabOrder), this);
 }
 
@@ -204,6 +235,48 @@ void TForm1::ApplyOuterGeometry() {
     resize(Form1Window.outerWidth - appliedFrame_.left() - appliedFrame_.right(),
            Form1Window.outerHeight - appliedFrame_.top() - appliedFrame_.bottom());
     move(Form1Window.left, Form1Window.top);
+}
+
+void TForm1::SetMinimumSize(const std::vector<QWidget*>& tabOrder) {
+    QSize view;
+    for (const QWidget* control : tabOrder) view = view.expandedTo(control->size());
+    const QSize across = horizontalScrollBar()->sizeHint();
+    const QSize down = verticalScrollBar()->sizeHint();
+    view = view.expandedTo({across.width(), down.height()});
+    setMinimumSize(std::max(Form1Window.minimumClientWidth, view.width() + down.width()),
+                   view.height() + across.height());
+}
+
+void TForm1::ScrollIntoView(const QWidget& control) {
+    const QRect box(control.mapTo(widget(), QPoint(0, 0)), control.size());
+    QScrollBar& across = *horizontalScrollBar();
+    QScrollBar& down = *verticalScrollBar();
+    across.setValue(ScrollToShow(across.value(), viewport()->width(), box.left(), box.right() + 1));
+    down.setValue(ScrollToShow(down.value(), viewport()->height(), box.top(), box.bottom() + 1));
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    // A control that takes the focus from the keyboard, from the program or
+    // at the window's first activation is scrolled into view, so the user
+    // never types into a control out of sight. A mouse press, or a context
+    // menu closing, has just aimed at what shows, and a later activation
+    // finds the view as the user left it: scrolling then would move what the
+    // user looks at. (The scroll area's own ensureWidgetVisible would aim at
+    // an edit field's caret only.)
+    if (event->type() == QEvent::FocusIn) {
+        switch (static_cast<QFocusEvent*>(event)->reason()) {
+        case Qt::TabFocusReason:
+        case Qt::BacktabFocusReason:
+        case Qt::ShortcutFocusReason:
+        case Qt::OtherFocusReason: ScrollIntoView(*static_cast<QWidget*>(watched)); break;
+        case Qt::ActiveWindowFocusReason:
+            if (!focusShownOnActivation_) ScrollIntoView(*static_cast<QWidget*>(watched));
+            focusShownOnActivation_ = true;
+            break;
+        default: break;
+        }
+    }
+    return QScrollArea::eventFilter(watched, event);
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

@@ -4,6 +4,8 @@
 // behaviour; everything else is fixed data.
 #pragma once
 
+#include <vector>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -46,13 +48,22 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildControls();
     void ConnectHandlers();
+    // Scrolls as little as needed to show the whole of `control`, or its
+    // top-left part when it is larger than the view.
+    void ScrollIntoView(const QWidget& control);
+    // The least size that keeps the frame's buttons, both scroll bars with
+    // their arrows and slider, and any one control that takes the focus
+    // usable.
+    void SetMinimumSize(const std::vector<QWidget*>& tabOrder);
 
     Form1Keyboard* keyboard_ = nullptr;
     bool activated_ = false;
+    bool focusShownOnActivation_ = false;  // the first activation scrolled to the focus
     QMargins appliedFrame_;
     bool frameSettled_ = false;  // the designed size was applied around a real frame
 };

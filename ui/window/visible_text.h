@@ -48,9 +48,9 @@ private:
 // Scrolls the way the toolkit's field does, but looks only at the text near
 // the caret and the current scroll: a text that fits with its glyphs'
 // overhangs (`leftBearing`, `rightBearing`) stays at the left edge; a caret
-// past the right edge of `width`
-// brings itself to that edge; a caret before the left edge to the left edge;
-// and a scrolled text whose end is inside the field moves right up to it.
+// past the right edge of `width` brings itself to that edge; a caret before
+// the left edge to the left edge; and a scrolled text whose end is inside the
+// field moves right up to it.
 TextScroll KeepCaretVisible(const QString& text, const QFont& font, qreal width, qreal leftBearing, qreal rightBearing,
                             qsizetype caret, TextScroll scroll);
 

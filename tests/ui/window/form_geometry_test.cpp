@@ -1,10 +1,15 @@
 // Where the controls stand and how large they are, at the design resolution,
-// on a 102 dpi screen (QT_FONT_DPI=102) and on a 144 dpi screen. At 96 dpi the
-// windowed controls keep their designed boxes and the labels take the size of
-// their text in Liberation Sans. At 102 dpi the window's 11-pixel font is the
-// 8-point font of that screen, so it is not rescaled and nothing moves. At
-// 144 dpi everything grows by the ratio of the window font's text heights
-// there and at 96 dpi (19 / 12), rounded.
+// on a 102 dpi screen (QT_FONT_DPI=102) and on a 144 dpi screen, each also
+// under Qt's scale factors (QT_SCALE_FACTOR, QT_SCREEN_SCALE_FACTORS). At 96
+// dpi the windowed controls keep their designed boxes and the labels take the
+// size of their text in Liberation Sans. At 102 dpi the window's 11-pixel font
+// is the 8-point font of that screen, so it is not rescaled and nothing moves.
+// At 144 dpi everything grows by the ratio of the window font's text heights
+// there and at 96 dpi (19 / 12), rounded. A scale factor changes none of this:
+// the layout is in device-independent pixels, which Qt then scales.
+#include <cmath>
+
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QScrollBar>
@@ -51,6 +56,10 @@ private:
     std::unique_ptr<UnexpectedModalGuard> modalGuard_;
     std::unique_ptr<TForm1> form_;
 
+    // The resolution whose layout this run expects, named by the test's
+    // environment: the screen's own, whatever Qt's scale factor.
+    static int ExpectedDpi() { return qEnvironmentVariableIntValue("TRELISCA_TEST_DPI"); }
+
     QList<QLabel*> Labels() const {
         return {form_->Label1, form_->Label2, form_->Label7, form_->Label8, form_->Label3, form_->Label4};
     }
@@ -61,9 +70,9 @@ private slots:
         form_ = std::make_unique<TForm1>();
         form_->show();
         QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
-        const int dpi = form_->logicalDpiY();
+        const int dpi = ExpectedDpi();
         QVERIFY2(dpi == 96 || dpi == 102 || dpi == 144,
-                 qPrintable(QStringLiteral("expects 96, 102 or 144 dpi, runs at %1").arg(dpi)));
+                 qPrintable(QStringLiteral("TRELISCA_TEST_DPI must be 96, 102 or 144, is %1").arg(dpi)));
         QVERIFY2(QFontInfo(form_->Label1->font()).family() == QStringLiteral("Liberation Sans"),
                  "the layout is measured in Liberation Sans (Debian package fonts-liberation)");
     }
@@ -101,7 +110,7 @@ private slots:
     void controls_data() {
         QTest::addColumn<QRect>("box");
         QTest::addColumn<int>("fontPixels");
-        const int dpi = form_->logicalDpiY();
+        const int dpi = ExpectedDpi();
         for (const Placement& placement : dpi == 144 ? At144Dpi : At96Dpi) {
             QTest::newRow(qPrintable(QStringLiteral("%1 at %2 dpi").arg(QLatin1String(placement.name)).arg(dpi)))
                 << placement.box << placement.fontPixels;
@@ -137,6 +146,18 @@ private slots:
         }
     }
 
+    // The toolkit's own texts (the error box, menus) are in the application
+    // font, which the platform gives in points: it has the pixel size of
+    // those points at the screen's resolution, and a scale factor enlarges it
+    // together with the icons and frames beside it.
+    void applicationFontKeepsItsSizeUnderScaleFactors() {
+        const qreal points = QFontDatabase::systemFont(QFontDatabase::GeneralFont).pointSizeF();
+        const int pixels = QFontInfo(QApplication::font()).pixelSize();
+        const int dpi = ExpectedDpi();
+        QVERIFY2(std::abs(pixels - points * dpi / 72) <= 1,
+                 qPrintable(QStringLiteral("%1 pixels for %2 points at %3 dpi").arg(pixels).arg(points).arg(dpi)));
+    }
+
     void windowKeepsItsDesignedFrame() {
         // The offscreen platform has no window manager frame: the client
         // area is the whole outer box, and it is never scaled.
@@ -144,12 +165,27 @@ private slots:
     }
 
     void scrollBarsOnlyWhereControlsReachPastTheWindow() {
-        const bool design = form_->logicalDpiY() != 144;
+        const bool design = ExpectedDpi() != 144;
         QCOMPARE(form_->widget()->size(), design ? QSize(558, 217) : QSize(882, 344));
         // At 144 dpi the controls reach past the unscaled window; the
         // horizontal bar then takes enough height for the vertical one too.
         QTRY_COMPARE(form_->horizontalScrollBar()->isVisible(), !design);
         QCOMPARE(form_->verticalScrollBar()->isVisible(), !design);
+    }
+
+    // Where the scaled controls reach past the window (144 dpi), Tab brings
+    // each one it focuses fully into view.
+    void tabBringsEachControlIntoView() {
+        form_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+        form_->Edit1->setFocus(Qt::MouseFocusReason);
+        for (const QWidget* expected : {static_cast<QWidget*>(form_->Edit2), static_cast<QWidget*>(form_->Button1),
+                                        static_cast<QWidget*>(form_->Button2), static_cast<QWidget*>(form_->Edit1)}) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), expected);
+            const QRect box(expected->mapTo(form_->viewport(), QPoint(0, 0)), expected->size());
+            QVERIFY2(form_->viewport()->rect().contains(box), qPrintable(expected->objectName()));
+        }
     }
 };
 

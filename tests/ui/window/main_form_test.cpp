@@ -7,19 +7,55 @@
 #include <utility>
 
 #include <QAccessible>
-#include <QBitmap>
+#include <QHash>
 #include <QMenu>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
 
 #include "tests/ui/frame/frame_test_main.h"
 #include "tests/ui/window/form_test_support.h"
 #include "text/format_settings.h"
 #include "ui/frame/main_icon.h"
+#include "ui/window/form1_palette.h"
 #include "ui/window/main_form.h"
 
 namespace trelisca {
+
+namespace {
+
+struct TextContrast {
+    double ratio;    // of the text's colour against the background
+    int textPixels;  // pixels that contrast with the background by 3 : 1 or more
+};
+
+// The background is the most frequent colour in `area`; the text's colour is
+// the pixel farthest from it in contrast (the core of a stroke, where
+// antialiasing leaves the colour whole).
+TextContrast MeasureTextContrast(const QImage& image, const QRect& area) {
+    QHash<QRgb, int> counts;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) ++counts[image.pixel(x, y)];
+    }
+    QRgb background = 0;
+    int most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            background = it.key();
+        }
+    }
+    TextContrast measured{1, 0};
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        const double ratio = ContrastRatio(QColor(it.key()), QColor(background));
+        measured.ratio = std::max(measured.ratio, ratio);
+        if (ratio >= 3) measured.textPixels += it.value();
+    }
+    return measured;
+}
+
+}  // namespace
 
 class MainFormTest : public QObject {
     Q_OBJECT
@@ -421,32 +457,49 @@ private slots:
         QTest::addColumn<int>("shape");
         QTest::addColumn<QPoint>("hotSpot");
         QTest::addColumn<bool>("hotSpotBlack");
+        QTest::addColumn<int>("blackPixels");
+        QTest::addColumn<int>("whitePixels");
         // clang-format off
-        QTest::newRow("Label2 drag, at the black tip") << "Label2" << int(Qt::BitmapCursor) << QPoint(0, 0) << true;
-        QTest::newRow("Button2 split, white between the bars") << "Button2" << int(Qt::BitmapCursor) << QPoint(16, 14) << false;
-        QTest::newRow("Button1 help") << "Button1" << int(Qt::WhatsThisCursor) << QPoint() << false;
-        QTest::newRow("Label1 arrow") << "Label1" << int(Qt::ArrowCursor) << QPoint() << false;
-        QTest::newRow("Edit1 text cursor") << "Edit1" << int(Qt::IBeamCursor) << QPoint() << false;
+        QTest::newRow("Label2 drag, at the black tip") << "Label2" << int(Qt::BitmapCursor) << QPoint(0, 0) << true << 91 << 175;
+        QTest::newRow("Button2 split, white between the bars") << "Button2" << int(Qt::BitmapCursor) << QPoint(16, 14) << false << 156 << 145;
+        QTest::newRow("Button1 help") << "Button1" << int(Qt::WhatsThisCursor) << QPoint() << false << 0 << 0;
+        QTest::newRow("Label1 arrow") << "Label1" << int(Qt::ArrowCursor) << QPoint() << false << 0 << 0;
+        QTest::newRow("Edit1 text cursor") << "Edit1" << int(Qt::IBeamCursor) << QPoint() << false << 0 << 0;
         // clang-format on
     }
 
+    // The drawn cursors are colour images with an alpha channel: a cursor
+    // of a bitmap and a mask reaches a Wayland compositor as an empty image.
     void cursors() {
         QFETCH(QString, name);
         QFETCH(int, shape);
         QFETCH(QPoint, hotSpot);
         QFETCH(bool, hotSpotBlack);
+        QFETCH(int, blackPixels);
+        QFETCH(int, whitePixels);
         const QCursor cursor = Control(name)->cursor();
         QCOMPARE(int(cursor.shape()), shape);
         if (shape != Qt::BitmapCursor) return;
         QCOMPARE(cursor.hotSpot(), hotSpot);
-        const QImage black = cursor.bitmap().toImage();
-        const QImage opaque = cursor.mask().toImage();
-        QCOMPARE(black.size(), QSize(32, 32));
-        QCOMPARE(opaque.size(), QSize(32, 32));
-        // A set bit reads back as black.
-        QCOMPARE(QColor(opaque.pixel(hotSpot)), QColor(Qt::black));
-        QCOMPARE(QColor(black.pixel(hotSpot)) == QColor(Qt::black), hotSpotBlack);
-        QCOMPARE(QColor(opaque.pixel(31, 31)), QColor(Qt::white));  // transparent corner
+        QVERIFY2(!cursor.pixmap().isNull(), "a pixmap cursor");
+        const QImage image = cursor.pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(image.size(), QSize(32, 32));
+        int black = 0;
+        int white = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb pixel = image.pixel(x, y);
+                if (qAlpha(pixel) == 0) continue;
+                QVERIFY2(pixel == qRgb(0, 0, 0) || pixel == qRgb(255, 255, 255),
+                         qPrintable(QStringLiteral("pixel %1,%2 is %3").arg(x).arg(y).arg(pixel, 8, 16)));
+                ++(pixel == qRgb(0, 0, 0) ? black : white);
+            }
+        }
+        QCOMPARE(black, blackPixels);
+        QCOMPARE(white, whitePixels);
+        QCOMPARE(qAlpha(image.pixel(hotSpot)), 255);
+        QCOMPARE(image.pixel(hotSpot) == qRgb(0, 0, 0), hotSpotBlack);
+        QCOMPARE(qAlpha(image.pixel(31, 31)), 0);  // transparent corner
     }
 
     void colours_data() {
@@ -494,6 +547,76 @@ private slots:
         QCOMPARE(form_->palette().color(QPalette::Window), form_->palette().color(QPalette::Button));
     }
 
+    // A window that opens smaller than its controls (at 192 dpi, say) shows
+    // the field that has the focus at its first activation; a later one
+    // leaves the view where the user scrolled it.
+    void firstActivationShowsTheFocusedField() {
+        form_ = std::make_unique<TForm1>();
+        form_->setMaximumSize(300, 150);  // the designed size, applied at the first show, cannot undo it
+        form_->show();
+        QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+        QCOMPARE(QApplication::focusWidget(), form_->Edit1);
+        const QRect box(form_->Edit1->mapTo(form_->viewport(), QPoint(0, 0)), form_->Edit1->size());
+        QVERIFY(form_->viewport()->rect().contains(box));
+
+        form_->verticalScrollBar()->setValue(0);
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        form_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+        QCOMPARE(QApplication::focusWidget(), form_->Edit1);
+        QCOMPARE(form_->verticalScrollBar()->value(), 0);
+    }
+
+    // Every text of the window reads against what lies behind it, under the
+    // style's light palette and under a dark one: the contrast between the
+    // text's colour and its background, measured on the drawn pixels. The
+    // labels' red on aqua is fixed by the design at 3.2 : 1, which large bold
+    // text (19 pixels, bold) needs: 3 : 1.
+    void textsReadUnderLightAndDarkPalettes_data() {
+        QTest::addColumn<QPalette>("palette");
+        QPalette dark(QColor(0x32, 0x32, 0x32));
+        dark.setColor(QPalette::Base, QColor(0x2a, 0x2a, 0x2a));
+        dark.setColor(QPalette::Highlight, QColor(0x30, 0x8c, 0xc6));
+        QTest::newRow("light") << QApplication::style()->standardPalette();
+        QTest::newRow("dark") << dark;
+    }
+
+    void textsReadUnderLightAndDarkPalettes() {
+        QFETCH(QPalette, palette);
+        struct PaletteScope {
+            const QPalette previous = QApplication::palette();
+            explicit PaletteScope(const QPalette& palette) { QApplication::setPalette(palette); }
+            ~PaletteScope() { QApplication::setPalette(previous); }
+        } scope(palette);
+        form_ = std::make_unique<TForm1>();
+        form_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+        form_->Edit1->setText(QStringLiteral("1000"));
+        form_->Edit2->setText(QStringLiteral("4.436"));
+        form_->Button1->setFocus(Qt::OtherFocusReason);
+
+        for (const auto& [name, least] :
+             {std::pair{"Label1", 3.0}, std::pair{"Label2", 3.0}, std::pair{"Label7", 4.5}, std::pair{"Label8", 4.5},
+              std::pair{"Label3", 4.5}, std::pair{"Label4", 4.5}, std::pair{"Edit1", 4.5}, std::pair{"Edit2", 4.5},
+              std::pair{"Button1", 4.5}, std::pair{"Button2", 4.5}}) {
+            QWidget* control = Control(QString::fromLatin1(name));
+            const QImage image = control->grab().toImage();
+            // Inside the frames of fields and buttons: only the text and
+            // what lies behind it.
+            const int inset = qobject_cast<QLabel*>(control) ? 0 : 4;
+            const TextContrast measured =
+                MeasureTextContrast(image, image.rect().adjusted(inset, inset, -inset, -inset));
+            QVERIFY2(measured.textPixels >= 20 && measured.ratio >= least,
+                     qPrintable(QStringLiteral("%1: %2 : 1, %3 text pixels")
+                                    .arg(QLatin1String(name))
+                                    .arg(measured.ratio, 0, 'f', 2)
+                                    .arg(measured.textPixels)));
+        }
+    }
+
     void scrollsWhenSmallerThanItsControls() {
         const QRect before = form_->Button2->geometry();
         const QSize design = form_->size();
@@ -503,6 +626,75 @@ private slots:
         form_->resize(design);
         QTRY_VERIFY(!form_->horizontalScrollBar()->isVisible() && !form_->verticalScrollBar()->isVisible());
         QCOMPARE(form_->Button2->geometry(), before);
+    }
+
+    // Made as small as it goes, the window keeps room for the frame's
+    // caption buttons, both scroll bars with their arrows and slider, and a
+    // whole focused control.
+    void shrinkingStopsAtAUsableMinimum() {
+        form_->resize(1, 1);
+        QTRY_COMPARE(form_->size(), form_->minimumSize());
+        QVERIFY2(form_->width() >= 160, qPrintable(QString::number(form_->width())));
+        const QScrollBar& across = *form_->horizontalScrollBar();
+        const QScrollBar& down = *form_->verticalScrollBar();
+        QTRY_VERIFY(across.isVisible() && down.isVisible());
+        QVERIFY(across.width() >= across.sizeHint().width());
+        QVERIFY(down.height() >= down.sizeHint().height());
+        for (const QWidget* control : {static_cast<QWidget*>(form_->Edit1), static_cast<QWidget*>(form_->Edit2),
+                                       static_cast<QWidget*>(form_->Button1), static_cast<QWidget*>(form_->Button2)}) {
+            QVERIFY2(form_->viewport()->width() >= control->width() && form_->viewport()->height() >= control->height(),
+                     qPrintable(control->objectName()));
+        }
+    }
+
+    // In a window smaller than its controls, a control that takes the focus
+    // from the keyboard is scrolled fully into view; one that takes it from
+    // the mouse stays where the press found it.
+    void keyboardFocusScrollsIntoView_data() {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<bool>("scrolledToEnd");  // both bars at their maximum before the key
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("focusAfter");
+        // clang-format off
+        QTest::newRow("Tab Edit1 to Edit2, right of the view") << "Edit1" << false << int(Qt::Key_Tab) << int(Qt::NoModifier) << "Edit2";
+        QTest::newRow("Tab Button1 to Button2, below the view") << "Button1" << false << int(Qt::Key_Tab) << int(Qt::NoModifier) << "Button2";
+        QTest::newRow("Shift+Tab Edit1 to Button2") << "Edit1" << false << int(Qt::Key_Tab) << int(Qt::ShiftModifier) << "Button2";
+        QTest::newRow("Tab Button2 wraps to Edit1, left of the view") << "Button2" << true << int(Qt::Key_Tab) << int(Qt::NoModifier) << "Edit1";
+        QTest::newRow("Left Button1 to Edit2") << "Button1" << false << int(Qt::Key_Left) << int(Qt::NoModifier) << "Edit2";
+        // clang-format on
+    }
+
+    void keyboardFocusScrollsIntoView() {
+        QFETCH(QString, start);
+        QFETCH(bool, scrolledToEnd);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, focusAfter);
+        form_->resize(300, 150);
+        QScrollBar& across = *form_->horizontalScrollBar();
+        QScrollBar& down = *form_->verticalScrollBar();
+        QTRY_VERIFY(across.isVisible() && down.isVisible());
+        across.setValue(scrolledToEnd ? across.maximum() : 0);
+        down.setValue(scrolledToEnd ? down.maximum() : 0);
+        const QPoint scroll(across.value(), down.value());
+        Control(start)->setFocus(Qt::MouseFocusReason);
+        QCOMPARE(QPoint(across.value(), down.value()), scroll);
+
+        QTest::keyClick(Control(start), static_cast<Qt::Key>(key), static_cast<Qt::KeyboardModifiers>(modifiers));
+
+        QWidget* focused = Control(focusAfter);
+        QCOMPARE(QApplication::focusWidget(), focused);
+        const QRect box(focused->mapTo(form_->viewport(), QPoint(0, 0)), focused->size());
+        QVERIFY2(form_->viewport()->rect().contains(box),
+                 qPrintable(QStringLiteral("%1 at %2,%3 %4x%5 in a view of %6x%7")
+                                .arg(focusAfter)
+                                .arg(box.x())
+                                .arg(box.y())
+                                .arg(box.width())
+                                .arg(box.height())
+                                .arg(form_->viewport()->width())
+                                .arg(form_->viewport()->height())));
     }
 
     void iconIsThe32PixelImage() {
