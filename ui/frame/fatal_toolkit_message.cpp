@@ -11,6 +11,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include "ui/frame/display_connection_loss.h"
 #include "ui/frame/executable_path.h"
 
 namespace trelisca {
@@ -50,7 +51,7 @@ std::string FirstLine(const QString& text) { return text.section(u'\n', 0, 0).tr
 }
 
 void HandleMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (type == QtFatalMsg) {
+    if (type == QtFatalMsg || IsDisplayConnectionLoss(message)) {
         EndWithReason(message);
     }
     if (starting && IsPlatformCategory(context.category)) {

@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <optional>
 
 #include <QFile>
 #include <QProcess>
@@ -69,6 +70,14 @@ QProcessEnvironment OnXDisplay(const QString& display, const QString& busAddress
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
     environment.insert(QStringLiteral("DISPLAY"), u':' + display);
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress);
+    return environment;
+}
+
+// A runtime directory of the test's own, so that the toolkit has one to name
+// and says nothing about it.
+QProcessEnvironment WithRuntimeDirectory(QProcessEnvironment environment) {
+    static QTemporaryDir directory;
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), directory.path());
     return environment;
 }
 
@@ -269,6 +278,65 @@ private slots:
         QVERIFY2(ChildEndsWithin(child, 8), "start-up did not end under an address-space limit of 95000 KiB");
         QCOMPARE(child.exitCode(), 0);
         QCOMPARE(QString::fromUtf8(child.readAllStandardOutput()), QStringLiteral("running\n"));
+    }
+
+    // A toolkit that cannot go on ends the process with exit(1) from inside
+    // the loop; the windows it still shows are not destroyed after it.
+    void toolkitExitInsideTheLoopEndsWithCodeOne() {
+        HelperServer xServer(QStringLiteral("Xvfb"), XServerArguments);
+        if (xServer.FirstLine().isEmpty()) QSKIP("needs Xvfb, which is not installed or did not start");
+        QProcess child;
+        child.setProcessEnvironment(WithRuntimeDirectory(OnXDisplay(xServer.FirstLine(), QStringLiteral("disabled:"))));
+        child.start(ChildPath(), {QStringLiteral("exit")});
+        QVERIFY2(child.waitForFinished(10000), "child did not end");
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit, child.readAllStandardError().constData());
+        QCOMPARE(child.exitCode(), 1);
+    }
+
+    // The display going away while the program runs (the X server ends, or
+    // another client kills the window's connection) ends it with code 1 and
+    // one line on standard error, never with a signal: no window outlives the
+    // toolkit to be destroyed after it.
+    void displayLossEndsWithCodeOne_data() {
+        QTest::addColumn<bool>("serverEnds");
+        QTest::newRow("X server ends") << true;
+        QTest::newRow("window killed by xkill") << false;
+    }
+    void displayLossEndsWithCodeOne() {
+        QFETCH(bool, serverEnds);
+        std::optional<HelperServer> xServer(std::in_place, QStringLiteral("Xvfb"), XServerArguments);
+        const QString display = u':' + xServer->FirstLine();
+        if (xServer->FirstLine().isEmpty()) QSKIP("needs Xvfb, which is not installed or did not start");
+        const QString xkill = QStandardPaths::findExecutable(QStringLiteral("xkill"));
+        if (!serverEnds && xkill.isEmpty()) QSKIP("needs xkill (x11-utils), which is not installed");
+
+        QProcess child;
+        child.setProcessEnvironment(
+            WithRuntimeDirectory(OnXDisplay(xServer->FirstLine(), QStringLiteral("disabled:"))));
+        child.start(ChildPath(), {QStringLiteral("form")});
+        QVERIFY2(child.waitForStarted(10000) && child.waitForReadyRead(10000), "child did not start its loop");
+        const QByteArray running = child.readLine().trimmed();
+        QVERIFY2(running.startsWith("running "), running.constData());
+        if (serverEnds) {
+            xServer.reset();
+        } else {
+            QProcess killer;
+            killer.start(xkill, {QStringLiteral("-display"), display, QStringLiteral("-id"),
+                                 QString::fromLatin1(running.mid(8))});
+            QVERIFY(killer.waitForFinished(10000) && killer.exitCode() == 0);
+        }
+        const bool ended = child.waitForFinished(10000);
+        if (!ended) {
+            child.kill();
+            child.waitForFinished(5000);
+        }
+        QVERIFY2(ended, "the program went on without its display");
+        const QString error = QString::fromLocal8Bit(child.readAllStandardError());
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit, qPrintable("ended by a signal; " + error));
+        QCOMPARE(child.exitCode(), 1);
+        QVERIFY2(error.startsWith(QStringLiteral("frame_start_up_child: The X11 connection broke")) &&
+                     error.count(u'\n') == 1 && error.endsWith(u'\n'),
+                 qPrintable(error));
     }
 
     // Without a window system no box can be shown: the program ends with
