@@ -6,6 +6,7 @@
 
 #include <QApplication>
 
+#include "ui/frame/close_while_modal.h"
 #include "ui/frame/current_error.h"
 #include "ui/frame/error_box.h"
 #include "ui/frame/platform_window_loss.h"
@@ -82,6 +83,7 @@ void HandleActionError(QObject*) noexcept {
 QWidget* MainWindow() { return Forms().empty() ? nullptr : Forms().front().window.get(); }
 
 void AdoptForm(std::unique_ptr<QWidget> window, std::function<void()> forget) {
+    if (Forms().empty()) RefuseCloseWhileModal(*window);
     Forms().push_back({std::move(window), std::move(forget)});
 }
 
