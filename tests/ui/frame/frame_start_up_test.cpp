@@ -74,11 +74,36 @@ QProcessEnvironment OnXDisplay(const QString& display, const QString& busAddress
 }
 
 // A runtime directory of the test's own, so that the toolkit has one to name
-// and says nothing about it.
-QProcessEnvironment WithRuntimeDirectory(QProcessEnvironment environment) {
+// and says nothing about it; it holds the test's Wayland sockets.
+QString TestRuntimeDirectory() {
     static QTemporaryDir directory;
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), directory.path());
+    return directory.path();
+}
+
+QProcessEnvironment WithRuntimeDirectory(QProcessEnvironment environment) {
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), TestRuntimeDirectory());
     return environment;
+}
+
+// A Wayland socket in the test's runtime directory, open for the test's life:
+// one whose listener has gone (connections refused), or one that listens and
+// never takes a connection nor answers (a frozen compositor).
+QString TestWaylandSocket(bool listening) {
+    const QString name = listening ? QStringLiteral("wayland-frozen") : QStringLiteral("wayland-gone");
+    const QByteArray path = (TestRuntimeDirectory() + u'/' + name).toLocal8Bit();
+    if (!QFile::exists(QString::fromLocal8Bit(path))) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
+        const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        ::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        if (listening) {
+            ::listen(socket, 8);
+        } else {
+            ::close(socket);
+        }
+    }
+    return name;
 }
 
 const QStringList XServerArguments = {"-displayfd", "1", "-screen", "0", "640x480x24", "-nolisten", "tcp"};
@@ -339,6 +364,20 @@ private slots:
                  qPrintable(error));
     }
 
+    // A Wayland display named but gone, with an X display at hand: the
+    // toolkit goes on to X11, and the program with it.
+    void goneWaylandDisplayFallsBackToX11() {
+        HelperServer xServer(QStringLiteral("Xvfb"), XServerArguments);
+        if (xServer.FirstLine().isEmpty()) QSKIP("needs Xvfb, which is not installed or did not start");
+        QProcessEnvironment environment = WithRuntimeDirectory(OnXDisplay(xServer.FirstLine(), "disabled:"));
+        environment.insert(QStringLiteral("WAYLAND_DISPLAY"), TestWaylandSocket(false));
+        QProcess child;
+        child.setProcessEnvironment(environment);
+        QVERIFY2(ChildEndsWithin(child, 8), "child did not end");
+        QCOMPARE(child.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(child.readAllStandardOutput()), QStringLiteral("running\n"));
+    }
+
     // Without a window system no box can be shown: the program ends with
     // code 1 and one line naming the reason, instead of the toolkit's abort.
     void noWindowSystemEndsWithOneLineAndCodeOne_data() {
@@ -352,6 +391,19 @@ private slots:
             << QStringList{"WAYLAND_DISPLAY", "QT_QPA_PLATFORM"} << QStringList{"DISPLAY=" + display} << display;
         QTest::newRow("unknown platform plugin")
             << QStringList{} << QStringList{"QT_QPA_PLATFORM=nosuchplatform"} << "nosuchplatform";
+        const QStringList noX11 = {"DISPLAY", "QT_QPA_PLATFORM", "WAYLAND_SOCKET"};
+        const QString runtime = "XDG_RUNTIME_DIR=" + TestRuntimeDirectory();
+        QTest::newRow("Wayland display with no socket")
+            << noX11 << QStringList{runtime, "WAYLAND_DISPLAY=wayland-none"} << "Wayland display wayland-none";
+        QTest::newRow("Wayland socket refusing connections")
+            << noX11 << QStringList{runtime, "WAYLAND_DISPLAY=" + TestWaylandSocket(false)}
+            << "Wayland display wayland-gone";
+        QTest::newRow("Wayland socket that never answers")
+            << noX11 << QStringList{runtime, "WAYLAND_DISPLAY=" + TestWaylandSocket(true)}
+            << "Wayland display wayland-frozen";
+        QTest::newRow("Wayland display without a runtime directory")
+            << noX11 + QStringList{"XDG_RUNTIME_DIR"} << QStringList{"WAYLAND_DISPLAY=wayland-0"}
+            << "Wayland display wayland-0";
     }
     void noWindowSystemEndsWithOneLineAndCodeOne() {
         QFETCH(QStringList, unset);
