@@ -37,7 +37,6 @@ done
 [[ $# -gt 0 ]] || { echo "usage: wayland_session.sh [options] -- COMMAND [ARGUMENT...]" >&2; exit 2; }
 
 as_user=()
-owner=$(id -u):$(id -g)
 if [[ $(id -u) -eq 0 ]]; then
     as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups --)
 fi
@@ -47,19 +46,29 @@ user_owns() {
 
 runtime=$(mktemp -d /tmp/trelisca-wayland.XXXXXX)
 mkdir "$runtime/home"
-sway_pid=""
+sway_pid="" command_pid=""
+owners=()
+for directory in "${writable[@]}"; do
+    owners+=("$(stat -c %u:%g "$directory")")
+done
 [[ -n "$logs" ]] && mkdir -p "$logs"
 sway_log=${logs:+$logs/sway.log}
 sway_log=${sway_log:-/dev/null}
 
 # shellcheck disable=SC2317  # run by the trap below
 cleanup() {
+    # The command's whole process group: the bus, the program, the driver.
+    if [[ -n "$command_pid" ]]; then
+        kill -- -"$command_pid" 2>/dev/null || true
+        wait "$command_pid" 2>/dev/null || true
+    fi
     if [[ -n "$sway_pid" ]]; then
         kill "$sway_pid" 2>/dev/null || true
         wait "$sway_pid" 2>/dev/null || true
     fi
-    for directory in "${writable[@]}"; do
-        chown -R "$owner" "$directory" 2>/dev/null || true
+    local index
+    for index in "${!writable[@]}"; do
+        chown -R "${owners[index]}" "${writable[index]}" 2>/dev/null || true
     done
     rm -rf "$runtime"
 }
@@ -101,6 +110,12 @@ if [[ -n "$accessibility" ]]; then
     # The accessibility bus dies with the D-Bus session.
     inside=(bash -c '/usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 & exec "$@"' bash "$@")
 fi
+# In a process group of its own, so that a signal to this script (a time
+# limit) ends all of it; `wait` gives way to the signal, a foreground command
+# would not.
+setsid "${as_user[@]}" env -i "${environment[@]}" dbus-run-session -- "${inside[@]}" </dev/null &
+command_pid=$!
 status=0
-"${as_user[@]}" env -i "${environment[@]}" dbus-run-session -- "${inside[@]}" </dev/null || status=$?
+wait "$command_pid" || status=$?
+command_pid=""
 exit "$status"

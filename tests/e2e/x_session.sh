@@ -36,10 +36,15 @@ done
 work=$(mktemp -d)
 logs=${logs:-$work}
 mkdir -p "$logs"
-pids=()
+pids=() command_pid=""
 # shellcheck disable=SC2317  # run by the trap below
 cleanup() {
     local pid
+    # The command's whole process group.
+    if [[ -n "$command_pid" ]]; then
+        kill -- -"$command_pid" 2>/dev/null || true
+        wait "$command_pid" 2>/dev/null || true
+    fi
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
     for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
     rm -rf "$work"
@@ -88,6 +93,12 @@ if [[ -n $window_manager ]]; then
     [[ -n $announced ]] || { echo "openbox did not start within 60 s:" >&2; cat "$logs/openbox.log" >&2; exit 1; }
 fi
 
+# In a process group of its own, so that a signal to this script (a time
+# limit) ends all of it; `wait` gives way to the signal, a foreground command
+# would not.
+setsid "$@" &
+command_pid=$!
 status=0
-"$@" || status=$?
+wait "$command_pid" || status=$?
+command_pid=""
 exit "$status"
