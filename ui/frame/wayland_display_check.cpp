@@ -62,7 +62,8 @@ bool WaitForAnswer(int descriptor, std::chrono::steady_clock::time_point deadlin
 // Asks the display for a round trip (wl_display.sync), which any compositor
 // answers at once; true once it says anything or hangs up.
 bool Answers(int descriptor) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WaylandDisplayAnswerMilliseconds);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(WaylandDisplayAnswerMilliseconds);
     // The wire format: the object (the display is object 1), the message's
     // size in bytes over its request number (sync is 0), then the new
     // callback's id; every word in the machine's own byte order.
@@ -109,8 +110,7 @@ void EndUnlessWaylandDisplayAnswers() {
     const bool answers = Answers(descriptor);
     ::close(descriptor);
     if (!answers) {
-        EndWith(display + " does not answer within " + std::to_string(WaylandDisplayAnswerMilliseconds / 1000) +
-                " s");
+        EndWith(display + " does not answer within " + std::to_string(WaylandDisplayAnswerMilliseconds / 1000) + " s");
     }
 }
 
