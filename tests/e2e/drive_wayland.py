@@ -313,7 +313,7 @@ def first_run(keyboard):
             check("'12a' is not a valid integer value." in describe(box),
                   "the box reads '12a' is not a valid integer value.", describe(box))
             screenshot("wayland-error-box.png")
-            return box, since
+            return since
 
         def box_parented(since):
             main = run.log.toplevel_titled(CAPTION)
@@ -322,7 +322,7 @@ def first_run(keyboard):
                   "the box is parented to the main window (xdg_toplevel.set_parent(xdg_toplevel@%s))" % main,
                   parented)
 
-        def close_refused(box):
+        def close_refused():
             since = run.log.mark()
             subprocess.run(["swaymsg", "[con_id=%d]" % run.view[0], "kill"], check=True, capture_output=True,
                            timeout=WAIT)
@@ -355,11 +355,11 @@ def first_run(keyboard):
         step("app_id", app_id)
         step("30000", compute)
         step("cursors", cursors)
-        box = []
-        step("error box", lambda: box.extend(error_box()))
-        if box:
-            step("box parented", lambda: box_parented(box[1]))
-            step("close while the box shows", lambda: close_refused(box[0]))
+        shown = []
+        step("error box", lambda: shown.append(error_box()))
+        if shown:
+            step("box parented", lambda: box_parented(shown[0]))
+            step("close while the box shows", close_refused)
         step("close", close_quits)
     finally:
         run.end()
