@@ -242,7 +242,9 @@ class Run:
         window (the window's own coordinates, all a Wayland client knows)
         within the window's place on the output."""
         extents = node.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
-        x, y = self.view[5][:2]
+        # Asked anew: the compositor may move the window after its first
+        # frame (decorations, tiling).
+        x, y = [view for view in views() if view[0] == self.view[0]][0][5][:2]
         return x + extents.x + extents.width // 2, y + extents.y + extents.height // 2
 
     def wait_exit(self, what):
@@ -330,19 +332,27 @@ def first_run(keyboard):
             wait_for("the compositor's close reaching the main window",
                      lambda: [line for line in run.log.protocol(since) if "xdg_toplevel@%s.close()" % main in line])
             keyboard.key("Return")  # OK
+
+            def ended_or(what, observe):
+                """Waits for `observe` to hold or the program to end; its exit code."""
+                wait_for(what, lambda: run.process.poll() is not None or observe())
+                return run.process.poll()
+
             # Events are handled in order: once a key typed after the box
             # reaches Edit1, the close before it has been handled too.
             try:
-                keyboard.move_to(*run.point_at(run.edit1), *SCREEN)
-                keyboard.click()
-                keyboard.type_text("3")
-                code = wait_for("the program to end or take a key after the box",
-                                lambda: (run.process.poll(), run.process.poll() is None and text_of(run.edit1)),
-                                lambda seen: seen[0] is not None or seen[1] == "12a3")[0]
+                code = ended_or("the box closed by its OK button", lambda: showing_window(run.app, TITLE) is None)
+                if code is None:
+                    keyboard.move_to(*run.point_at(run.edit1), *SCREEN)
+                    keyboard.click()
+                    code = ended_or("the focus in Edit1", lambda: has_state(run.edit1, pyatspi.STATE_FOCUSED))
+                if code is None:
+                    keyboard.type_text("3")
+                    code = ended_or("a key typed after the box", lambda: text_of(run.edit1) == "12a3")
             except GLib.Error:  # its controls have left the accessibility bus
                 code = run.wait_exit("its controls left the accessibility bus")
-            check(code is None, "a close of the main window while the box shows is refused", "exit code %s" % code)
-            check(showing_window(run.app, TITLE) is None, "the box closed by its OK button")
+            check(code is None, "a close of the main window while the box shows is refused; OK closes the box, "
+                  "and the window takes input again", "exit code %s" % code)
 
         def close_quits():
             check(run.process.poll() is None, "the program runs until its close", run.process.poll())
