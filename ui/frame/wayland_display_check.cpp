@@ -48,6 +48,14 @@ bool FallsBackToX11() {
     std::exit(1);
 }
 
+// The display cannot be reached: the end, unless the toolkit would go on to
+// X11, where it then goes at once (it would try the display first and warn
+// twice on the way).
+void Unreachable(const std::string& reason) {
+    if (!FallsBackToX11()) EndWith(reason);
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+}
+
 bool WaitForAnswer(int descriptor, std::chrono::steady_clock::time_point deadline) {
     for (;;) {
         const auto left =
@@ -83,8 +91,7 @@ void EndUnlessWaylandDisplayAnswers() {
     if (!name.starts_with('/')) {
         const std::string_view runtime = Variable("XDG_RUNTIME_DIR");
         if (runtime.empty()) {
-            if (FallsBackToX11()) return;
-            EndWith("cannot connect to the Wayland display " + name + ": XDG_RUNTIME_DIR is not set");
+            return Unreachable("cannot connect to the Wayland display " + name + ": XDG_RUNTIME_DIR is not set");
         }
         path = std::string(runtime) + "/" + name;
     }
@@ -93,8 +100,7 @@ void EndUnlessWaylandDisplayAnswers() {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     if (path.size() >= sizeof address.sun_path) {
-        if (FallsBackToX11()) return;
-        EndWith("cannot connect to " + display + ": the socket's name is too long");
+        return Unreachable("cannot connect to " + display + ": the socket's name is too long");
     }
     std::memcpy(address.sun_path, path.data(), path.size());
     const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
@@ -104,8 +110,7 @@ void EndUnlessWaylandDisplayAnswers() {
         ::close(descriptor);
         // A full queue of connections not taken: the display takes none.
         if (error == EAGAIN) EndWith(display + " does not take connections");
-        if (FallsBackToX11()) return;
-        EndWith("cannot connect to " + display + ": " + std::strerror(error));
+        return Unreachable("cannot connect to " + display + ": " + std::strerror(error));
     }
     const bool answers = Answers(descriptor);
     ::close(descriptor);

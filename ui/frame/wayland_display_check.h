@@ -15,8 +15,10 @@ inline constexpr int WaylandDisplayAnswerMilliseconds = 3000;
 // display's socket. One that cannot be reached, with no X display to fall
 // back on, or one that does not answer within WaylandDisplayAnswerMilliseconds
 // ends the program with exit code 1 and one line on standard error naming
-// the display and why. Anything else is left to the toolkit. Call it before
-// the application object.
+// the display and why; one that cannot be reached while an X display is set
+// sends the toolkit to X11 at once, as it would go after its warnings.
+// Anything else is left to the toolkit. Call it before the application
+// object.
 void EndUnlessWaylandDisplayAnswers();
 
 }  // namespace trelisca

@@ -365,7 +365,7 @@ private slots:
     }
 
     // A Wayland display named but gone, with an X display at hand: the
-    // toolkit goes on to X11, and the program with it.
+    // program goes on X11, without a word about the display it did not use.
     void goneWaylandDisplayFallsBackToX11() {
         HelperServer xServer(QStringLiteral("Xvfb"), XServerArguments);
         if (xServer.FirstLine().isEmpty()) QSKIP("needs Xvfb, which is not installed or did not start");
@@ -376,6 +376,7 @@ private slots:
         QVERIFY2(ChildEndsWithin(child, 8), "child did not end");
         QCOMPARE(child.exitCode(), 0);
         QCOMPARE(QString::fromUtf8(child.readAllStandardOutput()), QStringLiteral("running\n"));
+        QCOMPARE(QString::fromLocal8Bit(child.readAllStandardError()), QString());
     }
 
     // Without a window system no box can be shown: the program ends with
