@@ -6,6 +6,7 @@
 
 #include <QApplication>
 
+#include "ui/frame/close_while_modal.h"
 #include "ui/frame/current_error.h"
 #include "ui/frame/error_box.h"
 #include "ui/frame/platform_window_loss.h"
@@ -19,8 +20,13 @@ struct OwnedForm {
     std::function<void()> forget;
 };
 
-// In order of creation; the first is the main window.
-std::vector<OwnedForm> forms;
+// In order of creation; the first is the main window. Never destroyed: when
+// the toolkit ends the process with exit() (its display gone), the windows
+// must not be destroyed by a static destructor after the toolkit has gone.
+std::vector<OwnedForm>& Forms() {
+    static auto* forms = new std::vector<OwnedForm>;
+    return *forms;
+}
 bool quitPending = false;
 
 void CancelMouseCapture() noexcept {
@@ -30,6 +36,7 @@ void CancelMouseCapture() noexcept {
 }
 
 void DestroyForms() {
+    std::vector<OwnedForm>& forms = Forms();
     while (!forms.empty()) {
         OwnedForm form = std::move(forms.back());
         forms.pop_back();
@@ -73,10 +80,11 @@ void HandleActionError(QObject*) noexcept {
     });
 }
 
-QWidget* MainWindow() { return forms.empty() ? nullptr : forms.front().window.get(); }
+QWidget* MainWindow() { return Forms().empty() ? nullptr : Forms().front().window.get(); }
 
 void AdoptForm(std::unique_ptr<QWidget> window, std::function<void()> forget) {
-    forms.push_back({std::move(window), std::move(forget)});
+    if (Forms().empty()) RefuseCloseWhileModal(*window);
+    Forms().push_back({std::move(window), std::move(forget)});
 }
 
 void RunMessageLoop() {

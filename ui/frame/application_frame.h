@@ -36,7 +36,8 @@ void RunGuarded(QObject* sender, Handler&& handler) noexcept {
 QWidget* MainWindow();
 
 // Takes `window` as one of the application's forms, destroyed at exit; the
-// first one becomes the main window. `forget` runs when the form is destroyed.
+// first one becomes the main window, which refuses to close while a modal box
+// is up. `forget` runs when the form is destroyed.
 void AdoptForm(std::unique_ptr<QWidget> window, std::function<void()> forget);
 
 // Creates a Form (hidden, its platform window already made), owned by the

@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QPointer>
 #include <QWidget>
+#include <QWindow>
 
+#include "ui/frame/application_frame.h"
 #include "ui/frame/application_title.h"
 #include "ui/frame/stop_box.h"
 
@@ -31,6 +33,16 @@ void WriteToStandardError(const QString& caption, const QString& text) noexcept 
 // The box's text for `error`: its message and a full stop, always appended.
 QString ErrorBoxText(const Exception& error) { return QString::fromStdString(error.Message()) + u'.'; }
 
+// The box belongs to the main window while that is on the screen: transient
+// for it on X11, its child on Wayland, so the two are raised and minimised
+// together. A box at start-up, before the main window shows, has no owner.
+void BelongToMainWindow(QWidget& box) {
+    QWidget* main = MainWindow();
+    if (!main || !main->isVisible() || !main->windowHandle()) return;
+    box.winId();
+    box.windowHandle()->setTransientParent(main->windowHandle());
+}
+
 // The real box: application-modal, so no click or key reaches another window
 // while it is up; the window that was active before is activated again after.
 void PresentStopBox(const QString& caption, const QString& text) {
@@ -41,6 +53,7 @@ void PresentStopBox(const QString& caption, const QString& text) {
     const QPointer<QWidget> previouslyActive = QApplication::activeWindow();
     // A message echoes the user's input: the box shows it as plain text.
     TStopBox box(caption, text);
+    BelongToMainWindow(box);
     box.exec();
     if (previouslyActive) {
         previouslyActive->activateWindow();

@@ -14,6 +14,7 @@
 #include "ui/frame/session_bus_check.h"
 #include "ui/frame/start_up_error.h"
 #include "ui/frame/termination_signals.h"
+#include "ui/frame/wayland_display_check.h"
 
 namespace trelisca {
 
@@ -45,6 +46,7 @@ void RunProgram(int& argc, char** argv, void (*createMainForm)(), const StartUpO
     // The arithmetic is emulated in integer code and touches no floating-point
     // unit settings, so there are none to establish here.
     PrepareErrorKinds();
+    EndUnlessWaylandDisplayAnswers();
     StepAroundUnresponsiveSessionBus();
     LimitHelperThreadStacks();
     try {

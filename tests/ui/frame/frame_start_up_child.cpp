@@ -7,9 +7,14 @@
 //   stall    as signal, then blocks inside the loop
 //   quit     the window asks twice to quit as soon as the loop runs
 //   warn     as quit, with a toolkit warning on standard error first
+//   form     the program's own main window; prints "running <window id>"
+//            once the loop runs
+//   exit     the program's own main window, with the focus in Edit1; once
+//            the loop runs, exit(1) as the toolkit calls it when it cannot go on
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include <QTimer>
@@ -18,6 +23,7 @@
 #include "ui/frame/application_frame.h"
 #include "ui/frame/error_box.h"
 #include "ui/frame/start_up.h"
+#include "ui/window/main_form.h"
 
 using namespace trelisca;
 
@@ -89,5 +95,23 @@ int main(int argc, char** argv) {
     if (std::strcmp(mode, "stall") == 0) RunProgram(argc, argv, [] { CreateMainForm(stallForm); });
     if (std::strcmp(mode, "quit") == 0) RunProgram(argc, argv, [] { CreateMainForm(quitForm); });
     if (std::strcmp(mode, "warn") == 0) RunProgram(argc, argv, [] { CreateMainForm(warnForm); });
+    if (std::strcmp(mode, "form") == 0) {
+        RunProgram(argc, argv, [] {
+            CreateMainForm(Form1);
+            QTimer::singleShot(0, Form1, [] {
+                std::printf("running %llu\n", static_cast<unsigned long long>(Form1->winId()));
+                std::fflush(stdout);
+            });
+        });
+    }
+    if (std::strcmp(mode, "exit") == 0) {
+        RunProgram(argc, argv, [] {
+            CreateMainForm(Form1);
+            QTimer::singleShot(0, Form1, [] {
+                Form1->Edit1->setFocus();
+                std::exit(1);
+            });
+        });
+    }
     return 2;
 }

@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <optional>
 
 #include <QFile>
 #include <QProcess>
@@ -70,6 +71,39 @@ QProcessEnvironment OnXDisplay(const QString& display, const QString& busAddress
     environment.insert(QStringLiteral("DISPLAY"), u':' + display);
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress);
     return environment;
+}
+
+// A runtime directory of the test's own, so that the toolkit has one to name
+// and says nothing about it; it holds the test's Wayland sockets.
+QString TestRuntimeDirectory() {
+    static QTemporaryDir directory;
+    return directory.path();
+}
+
+QProcessEnvironment WithRuntimeDirectory(QProcessEnvironment environment) {
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), TestRuntimeDirectory());
+    return environment;
+}
+
+// A Wayland socket in the test's runtime directory, open for the test's life:
+// one whose listener has gone (connections refused), or one that listens and
+// never takes a connection nor answers (a frozen compositor).
+QString TestWaylandSocket(bool listening) {
+    const QString name = listening ? QStringLiteral("wayland-frozen") : QStringLiteral("wayland-gone");
+    const QByteArray path = (TestRuntimeDirectory() + u'/' + name).toLocal8Bit();
+    if (!QFile::exists(QString::fromLocal8Bit(path))) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
+        const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        ::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        if (listening) {
+            ::listen(socket, 8);
+        } else {
+            ::close(socket);
+        }
+    }
+    return name;
 }
 
 const QStringList XServerArguments = {"-displayfd", "1", "-screen", "0", "640x480x24", "-nolisten", "tcp"};
@@ -271,6 +305,80 @@ private slots:
         QCOMPARE(QString::fromUtf8(child.readAllStandardOutput()), QStringLiteral("running\n"));
     }
 
+    // A toolkit that cannot go on ends the process with exit(1) from inside
+    // the loop; the windows it still shows are not destroyed after it.
+    void toolkitExitInsideTheLoopEndsWithCodeOne() {
+        HelperServer xServer(QStringLiteral("Xvfb"), XServerArguments);
+        if (xServer.FirstLine().isEmpty()) QSKIP("needs Xvfb, which is not installed or did not start");
+        QProcess child;
+        child.setProcessEnvironment(WithRuntimeDirectory(OnXDisplay(xServer.FirstLine(), QStringLiteral("disabled:"))));
+        child.start(ChildPath(), {QStringLiteral("exit")});
+        QVERIFY2(child.waitForFinished(10000), "child did not end");
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit, child.readAllStandardError().constData());
+        QCOMPARE(child.exitCode(), 1);
+    }
+
+    // The display going away while the program runs (the X server ends, or
+    // another client kills the window's connection) ends it with code 1 and
+    // one line on standard error, never with a signal: no window outlives the
+    // toolkit to be destroyed after it.
+    void displayLossEndsWithCodeOne_data() {
+        QTest::addColumn<bool>("serverEnds");
+        QTest::newRow("X server ends") << true;
+        QTest::newRow("window killed by xkill") << false;
+    }
+    void displayLossEndsWithCodeOne() {
+        QFETCH(bool, serverEnds);
+        std::optional<HelperServer> xServer(std::in_place, QStringLiteral("Xvfb"), XServerArguments);
+        const QString display = u':' + xServer->FirstLine();
+        if (xServer->FirstLine().isEmpty()) QSKIP("needs Xvfb, which is not installed or did not start");
+        const QString xkill = QStandardPaths::findExecutable(QStringLiteral("xkill"));
+        if (!serverEnds && xkill.isEmpty()) QSKIP("needs xkill (x11-utils), which is not installed");
+
+        QProcess child;
+        child.setProcessEnvironment(
+            WithRuntimeDirectory(OnXDisplay(xServer->FirstLine(), QStringLiteral("disabled:"))));
+        child.start(ChildPath(), {QStringLiteral("form")});
+        QVERIFY2(child.waitForStarted(10000) && child.waitForReadyRead(10000), "child did not start its loop");
+        const QByteArray running = child.readLine().trimmed();
+        QVERIFY2(running.startsWith("running "), running.constData());
+        if (serverEnds) {
+            xServer.reset();
+        } else {
+            QProcess killer;
+            killer.start(xkill, {QStringLiteral("-display"), display, QStringLiteral("-id"),
+                                 QString::fromLatin1(running.mid(8))});
+            QVERIFY(killer.waitForFinished(10000) && killer.exitCode() == 0);
+        }
+        const bool ended = child.waitForFinished(10000);
+        if (!ended) {
+            child.kill();
+            child.waitForFinished(5000);
+        }
+        QVERIFY2(ended, "the program went on without its display");
+        const QString error = QString::fromLocal8Bit(child.readAllStandardError());
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit, qPrintable("ended by a signal; " + error));
+        QCOMPARE(child.exitCode(), 1);
+        QVERIFY2(error.startsWith(QStringLiteral("frame_start_up_child: The X11 connection broke")) &&
+                     error.count(u'\n') == 1 && error.endsWith(u'\n'),
+                 qPrintable(error));
+    }
+
+    // A Wayland display named but gone, with an X display at hand: the
+    // program goes on X11, without a word about the display it did not use.
+    void goneWaylandDisplayFallsBackToX11() {
+        HelperServer xServer(QStringLiteral("Xvfb"), XServerArguments);
+        if (xServer.FirstLine().isEmpty()) QSKIP("needs Xvfb, which is not installed or did not start");
+        QProcessEnvironment environment = WithRuntimeDirectory(OnXDisplay(xServer.FirstLine(), "disabled:"));
+        environment.insert(QStringLiteral("WAYLAND_DISPLAY"), TestWaylandSocket(false));
+        QProcess child;
+        child.setProcessEnvironment(environment);
+        QVERIFY2(ChildEndsWithin(child, 8), "child did not end");
+        QCOMPARE(child.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(child.readAllStandardOutput()), QStringLiteral("running\n"));
+        QCOMPARE(QString::fromLocal8Bit(child.readAllStandardError()), QString());
+    }
+
     // Without a window system no box can be shown: the program ends with
     // code 1 and one line naming the reason, instead of the toolkit's abort.
     void noWindowSystemEndsWithOneLineAndCodeOne_data() {
@@ -284,6 +392,19 @@ private slots:
             << QStringList{"WAYLAND_DISPLAY", "QT_QPA_PLATFORM"} << QStringList{"DISPLAY=" + display} << display;
         QTest::newRow("unknown platform plugin")
             << QStringList{} << QStringList{"QT_QPA_PLATFORM=nosuchplatform"} << "nosuchplatform";
+        const QStringList noX11 = {"DISPLAY", "QT_QPA_PLATFORM", "WAYLAND_SOCKET"};
+        const QString runtime = "XDG_RUNTIME_DIR=" + TestRuntimeDirectory();
+        QTest::newRow("Wayland display with no socket")
+            << noX11 << QStringList{runtime, "WAYLAND_DISPLAY=wayland-none"} << "Wayland display wayland-none";
+        QTest::newRow("Wayland socket refusing connections")
+            << noX11 << QStringList{runtime, "WAYLAND_DISPLAY=" + TestWaylandSocket(false)}
+            << "Wayland display wayland-gone";
+        QTest::newRow("Wayland socket that never answers")
+            << noX11 << QStringList{runtime, "WAYLAND_DISPLAY=" + TestWaylandSocket(true)}
+            << "Wayland display wayland-frozen";
+        QTest::newRow("Wayland display without a runtime directory")
+            << noX11 + QStringList{"XDG_RUNTIME_DIR"} << QStringList{"WAYLAND_DISPLAY=wayland-0"}
+            << "Wayland display wayland-0";
     }
     void noWindowSystemEndsWithOneLineAndCodeOne() {
         QFETCH(QStringList, unset);
