@@ -37,12 +37,27 @@ void InstallToolkitTranslation(QApplication& application) {
 
 }  // namespace
 
-TApplication* CreateApplication(int& argc, char** argv) {
+namespace {
+
+// The program takes no command-line options, so the toolkit sees only the
+// program's name: its own options (-reverse, -title, -stylesheet, -platform
+// and the rest) would otherwise change or stop the window. The display comes
+// from the environment.
+int toolkitArgumentCount = 1;
+char fallbackProgramName[] = "trelisca";
+char* toolkitArguments[] = {fallbackProgramName, nullptr};
+
+}  // namespace
+
+TApplication* CreateApplication(int argc, char** argv) {
     // The window scales itself from the screen's logical resolution (its
     // text-height rule); Qt's own device-pixel scaling would scale it a second
     // time and report 96 dpi on every screen.
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-    auto* application = new TApplication(argc, argv);
+    if (argc > 0 && argv[0] && argv[0][0] != '\0') {
+        toolkitArguments[0] = argv[0];
+    }
+    auto* application = new TApplication(toolkitArgumentCount, toolkitArguments);
     QApplication::setStyle(QStringLiteral("Fusion"));
     QCoreApplication::setApplicationName(DeriveApplicationTitle(ExecutablePath()));
     QGuiApplication::setDesktopFileName(QString::fromLatin1(DesktopFileId));

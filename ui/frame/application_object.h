@@ -24,7 +24,7 @@ public:
 // would append to every caption), the desktop entry, the icon and the
 // toolkit's Italian texts. The program
 // goes on running when its last window is hidden: only a quit request ends it.
-// `argc` must outlive the object.
-TApplication* CreateApplication(int& argc, char** argv);
+// Of the command line only the program's name, argv[0], reaches the toolkit.
+TApplication* CreateApplication(int argc, char** argv);
 
 }  // namespace trelisca

@@ -7,13 +7,21 @@
 //   stall    as signal, then blocks inside the loop
 //   quit     the window asks twice to quit as soon as the loop runs
 //   warn     as quit, with a toolkit warning on standard error first
+//   report   prints what the toolkit made of its start (platform, layout
+//            direction, caption, style sheet, application name), then quits;
+//            further arguments go to the program's command line
+//   deleted  removes its own executable, then as report
+//   linger   quits at once; the window's destructor prints "destroying",
+//            then blocks
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 
+#include <QApplication>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include "ui/frame/application_frame.h"
 #include "ui/frame/error_box.h"
@@ -68,7 +76,34 @@ struct QuitForm : RunningForm {
 struct WarnForm : RunningForm {
     WarnForm() : RunningForm(true, true) {}
 };
+struct ReportForm : QWidget {
+    ReportForm() {
+        QTimer::singleShot(0, this, [this] {
+            std::printf("%s|%s|%s|%s|%s\n", QGuiApplication::platformName().toUtf8().constData(),
+                        QGuiApplication::layoutDirection() == Qt::RightToLeft ? "rtl" : "ltr",
+                        windowHandle() ? windowHandle()->title().toUtf8().constData() : "",
+                        qApp->styleSheet().toUtf8().constData(),
+                        QCoreApplication::applicationName().toUtf8().constData());
+            std::fflush(stdout);
+            RequestQuit();
+        });
+    }
+};
+
+struct LingeringForm : QWidget {
+    LingeringForm() {
+        QTimer::singleShot(0, this, [] { RequestQuit(); });
+    }
+    ~LingeringForm() override {
+        std::printf("destroying\n");
+        std::fflush(stdout);
+        for (;;) pause();
+    }
+};
+
 HangingForm* hangingForm = nullptr;
+ReportForm* reportForm = nullptr;
+LingeringForm* lingeringForm = nullptr;
 SignalForm* signalForm = nullptr;
 StallForm* stallForm = nullptr;
 QuitForm* quitForm = nullptr;
@@ -89,5 +124,12 @@ int main(int argc, char** argv) {
     if (std::strcmp(mode, "stall") == 0) RunProgram(argc, argv, [] { CreateMainForm(stallForm); });
     if (std::strcmp(mode, "quit") == 0) RunProgram(argc, argv, [] { CreateMainForm(quitForm); });
     if (std::strcmp(mode, "warn") == 0) RunProgram(argc, argv, [] { CreateMainForm(warnForm); });
+    if (std::strcmp(mode, "report") == 0) RunProgram(argc, argv, [] { CreateMainForm(reportForm); });
+    if (std::strcmp(mode, "deleted") == 0) {
+        char path[4096] = {};
+        if (::readlink("/proc/self/exe", path, sizeof path - 1) <= 0 || ::unlink(path) != 0) return 3;
+        RunProgram(argc, argv, [] { CreateMainForm(reportForm); });
+    }
+    if (std::strcmp(mode, "linger") == 0) RunProgram(argc, argv, [] { CreateMainForm(lingeringForm); });
     return 2;
 }

@@ -56,6 +56,7 @@ public:
 
     // Empty when the program is not installed or said nothing.
     const QString& FirstLine() const { return firstLine_; }
+    pid_t ProcessId() const { return static_cast<pid_t>(process_.processId()); }
 
 private:
     QProcess process_;
@@ -73,6 +74,49 @@ QProcessEnvironment OnXDisplay(const QString& display, const QString& busAddress
 }
 
 const QStringList XServerArguments = {"-displayfd", "1", "-screen", "0", "640x480x24", "-nolisten", "tcp"};
+
+// Runs the child in report mode with `arguments` after the mode and returns
+// its report line, empty when it did not end well within ten seconds.
+QString ChildReport(const QStringList& arguments, const QString& program = ChildPath()) {
+    QProcess child;
+    child.setChildProcessModifier([] {
+#if !defined(__SANITIZE_ADDRESS__)
+        // A toolkit that read a style sheet from /dev/zero would grow without end.
+        const rlimit limit{rlim_t{1} << 30, rlim_t{1} << 30};
+        setrlimit(RLIMIT_AS, &limit);
+#endif
+    });
+    child.start(program, QStringList{QStringLiteral("report")} + arguments);
+    if (!child.waitForFinished(10000)) {
+        child.kill();
+        child.waitForFinished(5000);
+        return {};
+    }
+    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) return {};
+    return QString::fromUtf8(child.readAllStandardOutput());
+}
+
+// Blocks SIGTERM and SIGHUP in the child before it starts, as a launcher may.
+void BlockInChild(QProcess& child, bool ignoreHangUp = false) {
+    child.setChildProcessModifier([ignoreHangUp] {
+        sigset_t blocked;
+        sigemptyset(&blocked);
+        sigaddset(&blocked, SIGTERM);
+        sigaddset(&blocked, SIGHUP);
+        sigprocmask(SIG_BLOCK, &blocked, nullptr);
+        if (ignoreHangUp) std::signal(SIGHUP, SIG_IGN);
+    });
+}
+
+// Waits up to `milliseconds` for the child to end, kills it otherwise.
+bool EndsWithin(QProcess& child, int milliseconds) {
+    const bool ended = child.waitForFinished(milliseconds);
+    if (!ended) {
+        child.kill();
+        child.waitForFinished(5000);
+    }
+    return ended;
+}
 
 // Runs the child in quit mode and gives it `seconds` to end.
 bool ChildEndsWithin(QProcess& child, int seconds) {
@@ -192,11 +236,122 @@ private slots:
         QCOMPARE(child.exitCode(), 0);
     }
 
-    // Started under nohup, the program keeps SIGHUP ignored; SIGTERM still
-    // ends it.
-    void ignoredHangUpStaysIgnored() {
+    // A launcher may start the program with the signals blocked: they end it
+    // all the same.
+    void blockedTerminationSignalsAreUnblocked_data() {
+        QTest::addColumn<int>("signalNumber");
+        QTest::newRow("SIGTERM blocked") << SIGTERM;
+        QTest::newRow("SIGHUP blocked") << SIGHUP;
+    }
+    void blockedTerminationSignalsAreUnblocked() {
+        QFETCH(int, signalNumber);
         QProcess child;
-        child.setChildProcessModifier([] { std::signal(SIGHUP, SIG_IGN); });
+        BlockInChild(child);
+        QVERIFY2(StartChildUntil(child, QStringLiteral("signal"), "running\n"), "child did not start its loop");
+        ::kill(static_cast<pid_t>(child.processId()), signalNumber);
+        QVERIFY2(EndsWithin(child, 5000), "a signal blocked by the launcher stayed blocked");
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+    }
+
+    // A signal during the exit steps, after the loop has ended, ends the
+    // program at once: nothing is left to take it.
+    void signalDuringExitStepsEndsAtOnce() {
+        QProcess child;
+        QVERIFY2(StartChildUntil(child, QStringLiteral("linger"), "destroying\n"),
+                 "child did not reach its exit steps");
+        ::kill(static_cast<pid_t>(child.processId()), SIGTERM);
+        QVERIFY2(EndsWithin(child, 1000), "the signal waited for the alarm");
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+    }
+
+    // One SIGTERM ends the program while its X server does not answer; the
+    // exit steps that talk to it are cut short.
+    void terminationSignalEndsProgramWhileDisplayIsStopped() {
+        HelperServer xServer(QStringLiteral("Xvfb"), XServerArguments);
+        if (xServer.FirstLine().isEmpty()) QSKIP("needs Xvfb, which is not installed or did not start");
+        QProcess child;
+        child.setProcessEnvironment(OnXDisplay(xServer.FirstLine(), QStringLiteral("disabled:")));
+        QVERIFY2(StartChildUntil(child, QStringLiteral("signal"), "running\n"), "child did not start its loop");
+        QTest::qWait(200);
+        ::kill(xServer.ProcessId(), SIGSTOP);
+        ::kill(static_cast<pid_t>(child.processId()), SIGTERM);
+        const bool ended = EndsWithin(child, 6000);
+        ::kill(xServer.ProcessId(), SIGCONT);
+        QVERIFY2(ended, "the signal was lost while the display was stopped");
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+    }
+
+    // Past the file size limit a write to standard error fails instead of
+    // ending the program.
+    void fileSizeLimitIsNotFatal() {
+        QTemporaryDir directory;
+        QProcess child;
+        child.setStandardErrorFile(directory.filePath(QStringLiteral("errors")));
+        child.setChildProcessModifier([] {
+            const rlimit limit{0, 0};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        });
+        child.start(ChildPath(), {QStringLiteral("warn")});
+        QVERIFY2(EndsWithin(child, 10000), "child did not end");
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(child.readAllStandardOutput()), QStringLiteral("running\n"));
+    }
+
+    // The program takes no options: the toolkit's own change nothing.
+    void commandLineNeverReachesTheToolkit_data() {
+        QTest::addColumn<QStringList>("arguments");
+        static QTemporaryDir directory;
+        const QString styleSheet = directory.filePath(QStringLiteral("style.qss"));
+        QFile file(styleSheet);
+        if (file.open(QIODevice::WriteOnly)) file.write("QWidget { color: red }");
+        QTest::newRow("-reverse") << QStringList{"-reverse"};
+        QTest::newRow("-qwindowtitle") << QStringList{"-qwindowtitle", "Other"};
+        QTest::newRow("-stylesheet file") << QStringList{"-stylesheet", styleSheet};
+        QTest::newRow("-stylesheet /dev/zero") << QStringList{"-stylesheet", "/dev/zero"};
+        QTest::newRow("-platform") << QStringList{"-platform", "minimal"};
+        QTest::newRow("-platform unknown") << QStringList{"-platform", "nosuchplatform"};
+    }
+    void commandLineNeverReachesTheToolkit() {
+        QFETCH(QStringList, arguments);
+        const QString plain = ChildReport({});
+        QVERIFY2(plain.startsWith(QStringLiteral("offscreen|ltr|")), qPrintable(plain));
+        QCOMPARE(ChildReport(arguments), plain);
+    }
+
+    // An executable removed or replaced while the program starts keeps its
+    // title: the kernel's " (deleted)" is no part of the name.
+    void removedExecutableKeepsItsTitle() {
+        QTemporaryDir directory;
+        const QString copy = directory.filePath(QStringLiteral("trelisca-copy"));
+        QVERIFY(QFile::copy(ChildPath(), copy));
+        QProcess child;
+        child.start(copy, {QStringLiteral("deleted")});
+        QVERIFY2(EndsWithin(child, 10000), "child did not end");
+        QCOMPARE(child.exitCode(), 0);
+        QVERIFY(!QFile::exists(copy));
+        const QString report = QString::fromUtf8(child.readAllStandardOutput());
+        QVERIFY2(report.endsWith(QStringLiteral("|trelisca-copy\n")), qPrintable(report));
+    }
+
+    // Started under nohup, the program keeps SIGHUP ignored, also when the
+    // launcher blocked it; SIGTERM still ends it.
+    void ignoredHangUpStaysIgnored_data() {
+        QTest::addColumn<bool>("blocked");
+        QTest::newRow("ignored") << false;
+        QTest::newRow("ignored and blocked") << true;
+    }
+    void ignoredHangUpStaysIgnored() {
+        QFETCH(bool, blocked);
+        QProcess child;
+        if (blocked) {
+            BlockInChild(child, true);
+        } else {
+            child.setChildProcessModifier([] { std::signal(SIGHUP, SIG_IGN); });
+        }
         QVERIFY2(StartChildUntil(child, QStringLiteral("signal"), "running\n"), "child did not start its loop");
         ::kill(static_cast<pid_t>(child.processId()), SIGHUP);
         QVERIFY2(!child.waitForFinished(1000), "SIGHUP ended a program that started with it ignored");
