@@ -7,6 +7,7 @@
 #include "ui/frame/application_title.h"
 #include "ui/frame/executable_path.h"
 #include "ui/frame/main_icon.h"
+#include "ui/frame/session_bus_check.h"
 
 namespace trelisca {
 
@@ -58,6 +59,7 @@ TApplication* CreateApplication(int argc, char** argv) {
         toolkitArguments[0] = argv[0];
     }
     auto* application = new TApplication(toolkitArgumentCount, toolkitArguments);
+    StartToolkitBusThread();
     QApplication::setStyle(QStringLiteral("Fusion"));
     QCoreApplication::setApplicationName(DeriveApplicationTitle(ExecutablePath()));
     QGuiApplication::setDesktopFileName(QString::fromLatin1(DesktopFileId));
