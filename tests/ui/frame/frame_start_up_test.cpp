@@ -1,3 +1,4 @@
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -127,6 +128,20 @@ QProcessEnvironment OnXDisplay(const QString& display, const QString& busAddress
 
 // -noreset: what a test sets on the root window stays after its client leaves.
 const QStringList XServerArguments = {"-displayfd", "1", "-screen", "0", "640x480x24", "-nolisten", "tcp", "-noreset"};
+
+// The X selection through which the bus library's autolaunch finds this
+// user's session bus on this machine.
+QString AutolaunchSelection() {
+    QByteArray machine;
+    for (const char* path : {"/var/lib/dbus/machine-id", "/etc/machine-id"}) {
+        QFile file(QString::fromLatin1(path));
+        if (file.open(QIODevice::ReadOnly) && !(machine = file.readLine().trimmed()).isEmpty()) break;
+    }
+    const passwd* user = ::getpwuid(::getuid());
+    if (machine.isEmpty() || !user) return {};
+    return QStringLiteral("_DBUS_SESSION_BUS_SELECTION_%1_%2")
+        .arg(QString::fromLocal8Bit(user->pw_name), QString::fromLatin1(machine));
+}
 
 // A user id with no account and no processes, for a per-user limit.
 constexpr uid_t TestUserId = 48611;
@@ -462,6 +477,7 @@ private slots:
         QTest::newRow("session: lower-case escapes")     << "DBUS_SESSION_BUS_ADDRESS" << "unix:path={escaped}"     << false << false;
         QTest::newRow("session: the second address")     << "DBUS_SESSION_BUS_ADDRESS" << "unix:path={path}.missing;unix:path={path}" << false << false;
         QTest::newRow("session: answers AUTH, then nothing") << "DBUS_SESSION_BUS_ADDRESS" << "unix:path={path}" << false << true;
+        QTest::newRow("session: X11 autolaunch")         << "autolaunch"               << "unix:path={path}"     << false << false;
         QTest::newRow("session: $XDG_RUNTIME_DIR/bus")   << "XDG_RUNTIME_DIR"          << ""                 << false << false;
         QTest::newRow("accessibility: AT_SPI_BUS_ADDRESS") << "AT_SPI_BUS_ADDRESS"     << "unix:path={path}"     << false << false;
         QTest::newRow("accessibility: answers AUTH, then nothing") << "AT_SPI_BUS_ADDRESS" << "unix:path={path}" << false << true;
@@ -491,9 +507,22 @@ private slots:
 
         QProcessEnvironment environment = OnXDisplay(xServer.FirstLine(), QStringLiteral("disabled:"));
         environment.remove(QStringLiteral("AT_SPI_BUS_ADDRESS"));
+        QProcess selectionOwner;
         if (variable == "XDG_RUNTIME_DIR") {
             environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
             environment.insert(variable, directory.path());
+        } else if (variable == "autolaunch") {
+            // No session bus named and none at $XDG_RUNTIME_DIR/bus: the bus
+            // library asks the X server which bus this user's session has.
+            environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+            environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), directory.filePath(QStringLiteral("empty")));
+            const QString selection = AutolaunchSelection();
+            if (selection.isEmpty()) QSKIP("needs a machine id and a user name");
+            selectionOwner.setProcessEnvironment(environment);
+            selectionOwner.start(QCoreApplication::applicationDirPath() + QStringLiteral("/x_selection_owner"),
+                                 {selection, named});
+            QVERIFY2(selectionOwner.waitForReadyRead(5000) && selectionOwner.readLine() == "ready\n",
+                     "the selection owner did not start");
         } else if (variable == "AT_SPI_BUS") {
             // The toolkit reads the root window only once on a session bus.
             if (sessionBus.FirstLine().isEmpty()) QSKIP("needs dbus-daemon, which is not installed or did not start");
@@ -508,6 +537,8 @@ private slots:
         QProcess child;
         child.setProcessEnvironment(environment);
         const bool ended = ChildEndsWithin(child, 8);
+        selectionOwner.closeWriteChannel();
+        selectionOwner.waitForFinished(5000);
         QVERIFY2(ended, "start-up waited on the bus");
         QCOMPARE(child.exitCode(), 0);
         QCOMPARE(QString::fromUtf8(child.readAllStandardOutput()), QStringLiteral("running\n"));
