@@ -1,6 +1,11 @@
 #include "text/locale_config.h"
 
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
 #include <system_error>
 
 namespace trelisca {
@@ -58,16 +63,39 @@ bool ParseLine(std::string_view line, std::string_view& key, std::string_view& v
     return IsLineEnd(line.substr(valueEnd));
 }
 
+// Closes a descriptor at the end of its scope.
+struct Descriptor {
+    int value;
+    ~Descriptor() {
+        if (value >= 0) ::close(value);
+    }
+};
+
+// The path is looked at once, when it is opened: what is checked and read is
+// what was opened, even if something else is renamed over the path meanwhile.
+// Opening does not block (a FIFO would wait for a writer), and only a regular
+// file is read.
 std::optional<std::string> ReadSmallFile(const std::filesystem::path& path) {
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
-    if (error || size > LargestConfigFile) return std::nullopt;
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return std::nullopt;
-    std::string text(static_cast<std::size_t>(size), '\0');
-    file.read(text.data(), static_cast<std::streamsize>(size));
-    if (file.bad()) return std::nullopt;
-    text.resize(static_cast<std::size_t>(file.gcount()));
+    const Descriptor file{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
+    struct stat status {};
+    if (file.value < 0 || ::fstat(file.value, &status) != 0 || !S_ISREG(status.st_mode) ||
+        static_cast<std::uintmax_t>(status.st_size) > LargestConfigFile) {
+        return std::nullopt;
+    }
+    // One byte more than allowed tells a file that has grown since.
+    std::string text(LargestConfigFile + 1, '\0');
+    std::size_t length = 0;
+    while (length < text.size()) {
+        const ssize_t got = ::read(file.value, text.data() + length, text.size() - length);
+        if (got == 0) break;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return std::nullopt;
+        }
+        length += static_cast<std::size_t>(got);
+    }
+    if (length > LargestConfigFile) return std::nullopt;
+    text.resize(length);
     return text;
 }
 

@@ -42,7 +42,8 @@ std::array<std::filesystem::path, 2> LocaleConfigFiles(const std::filesystem::pa
 
 // Returns the numeric locale that the first of LocaleConfigFiles(root) names,
 // or, where that file does not exist, the second. Empty when the file is
-// missing, unreadable, larger than 64 KiB or malformed, or names no locale.
+// missing, unreadable, not a regular file (a FIFO is never waited on), larger
+// than 64 KiB or malformed, or names no locale.
 // Raises nothing but bad_alloc.
 std::string SystemNumericLocale(const std::filesystem::path& root);
 

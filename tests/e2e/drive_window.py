@@ -262,6 +262,14 @@ def describe_tree(node, depth=0, limit=60):
     return "\n".join(lines)
 
 
+def map_state(window):
+    """IsViewable once the window and its ancestors are mapped."""
+    for line in run("xwininfo", "-id", window).splitlines():
+        if "Map State:" in line:
+            return line.split(":", 1)[1].strip()
+    return None
+
+
 def click(node):
     extents = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
     xdotool("mousemove", "--sync", str(extents.x + extents.width // 2), str(extents.y + extents.height // 2))
@@ -315,12 +323,29 @@ class Session:
         wait_for("Edit1 to have the focus", lambda: has_state(self.edit1, pyatspi.STATE_FOCUSED))
 
     def replace_input(self, text):
-        # Keys go where the X input focus is: only once the window has it
-        # and Edit1 has taken the click are they typed.
+        # Keys go where the X input focus is: only once the window is mapped,
+        # active and has it, and Edit1 has taken the click, are they typed.
+        # A window just restored may still be on its way (and Edit1's place on
+        # the screen not yet updated): a click that was lost is made again.
+        wait_for("the main window to be mapped", lambda: map_state(self.window), lambda seen: seen == "IsViewable")
+        wait_for("the main window to be active", lambda: xdotool("getactivewindow"), lambda seen: seen == self.window)
         wait_for("the main window to have the input focus", lambda: xdotool("getwindowfocus"),
                  lambda seen: seen == self.window)
-        click(self.edit1)
-        wait_for("Edit1 to take the focus from the click", lambda: has_state(self.edit1, pyatspi.STATE_FOCUSED))
+
+        clicks = [0]
+
+        def click_into_edit1():
+            if clicks[0] and has_state(self.edit1, pyatspi.STATE_FOCUSED):
+                return True
+            clicks[0] += 1
+            click(self.edit1)
+            try:
+                return wait_for("Edit1 to take the focus", lambda: has_state(self.edit1, pyatspi.STATE_FOCUSED),
+                                timeout=min(5.0, WAIT))
+            except Failure:
+                return False
+
+        wait_for("Edit1 to take the focus from the click", click_into_edit1)
         xdotool("key", "ctrl+a")
         type_into_focus(text)
         wait_for("Edit1 to read %s" % text, lambda: text_of(self.edit1), lambda seen: seen == text)

@@ -1,6 +1,15 @@
 #include "text/locale_config.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
 
 #include "locale_test_tree.h"
 
@@ -28,6 +37,7 @@ TEST(ParseLocaleConfigTest, ReadsTheStylesTheseFilesAreWrittenIn) {
         {"LC_ALL=\nLC_NUMERIC=\"\"\nLANG=en_US.UTF-8\n", "en_US.UTF-8"},  // empty counts as unset
         {"LANG=en_US.UTF-8\nLANG=it_IT.UTF-8\n", "it_IT.UTF-8"},          // the later one wins
         {"LANGUAGE=it:en\nLC_TIME=de_DE.UTF-8\n", ""},
+        {"exportLANG=it_IT.UTF-8\n", ""},  // a variable of its own, not "export LANG"
         {"", ""},
     };
     for (const ConfigCase& c : cases) {
@@ -79,6 +89,61 @@ TEST_F(SystemNumericLocaleTest, PresentButUnusableLocaleConfGivesNoLocale) {
     std::filesystem::remove(Root() / "etc/locale.conf");
     WriteLocaleConf(std::string(70000, '#'));  // larger than a configuration file gets
     EXPECT_EQ(SystemNumericLocale(Root()), "");
+}
+
+// The size limit is inclusive: a valid file of exactly 64 KiB is read, one
+// byte more is refused.
+TEST_F(SystemNumericLocaleTest, ReadsAFileOfExactlyTheLargestSize) {
+    const std::string assignment = "LANG=it_IT.UTF-8\n";
+    const std::string largest = assignment + std::string(64 * 1024 - assignment.size() - 1, '#') + "\n";
+    ASSERT_EQ(largest.size(), 65536u);
+    WriteLocaleConf(largest);
+    EXPECT_EQ(SystemNumericLocale(Root()), "it_IT.UTF-8");
+    WriteLocaleConf(largest + "\n");
+    EXPECT_EQ(SystemNumericLocale(Root()), "");
+}
+
+// A FIFO (or a directory) at the path is no configuration file, also when it
+// is renamed over a regular file while the file is being read: reading
+// never waits for a writer.
+TEST_F(SystemNumericLocaleTest, FifoRenamedOverTheFileNeverBlocks) {
+    const std::filesystem::path conf = Root() / "etc/locale.conf";
+    const std::filesystem::path regular = Root() / "regular";
+    const std::filesystem::path fifo = Root() / "fifo";
+    Write("regular", "LANG=it_IT.UTF-8\n");
+    Write("etc/default/locale", "LANG=en_US.UTF-8\n");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_hard_link(fifo, conf);
+    EXPECT_EQ(SystemNumericLocale(Root()), "");
+
+    // The same two files take turns at the path; hard links keep them
+    // reachable, so that a reader that waits on the FIFO can be let go.
+    std::atomic<bool> stop = false;
+    std::thread swapper([&] {
+        const std::filesystem::path next = Root() / "etc/locale.conf.new";
+        while (!stop) {
+            for (const std::filesystem::path* file : {&regular, &fifo}) {
+                ::link(file->c_str(), next.c_str());
+                ::rename(next.c_str(), conf.c_str());
+            }
+        }
+    });
+    std::atomic<int> wrong = 0;
+    std::future<void> reader = std::async(std::launch::async, [&] {
+        for (int i = 0; i < 20000 && !stop; ++i) {
+            const std::string locale = SystemNumericLocale(Root());
+            if (locale != "" && locale != "it_IT.UTF-8") ++wrong;
+        }
+    });
+    const bool blocked = reader.wait_for(std::chrono::seconds(10)) == std::future_status::timeout;
+    stop = true;
+    swapper.join();
+    while (reader.wait_for(std::chrono::milliseconds(10)) == std::future_status::timeout) {
+        const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) ::close(writer);
+    }
+    EXPECT_FALSE(blocked) << "reading waited on a FIFO";
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(SystemNumericLocaleTest, MissingTreeGivesNoLocale) {

@@ -7,6 +7,7 @@
 #include "ui/frame/application_title.h"
 #include "ui/frame/executable_path.h"
 #include "ui/frame/main_icon.h"
+#include "ui/frame/session_bus_check.h"
 #include "ui/frame/text_dpi.h"
 
 namespace trelisca {
@@ -38,12 +39,28 @@ void InstallToolkitTranslation(QApplication& application) {
 
 }  // namespace
 
-TApplication* CreateApplication(int& argc, char** argv) {
+namespace {
+
+// The program takes no command-line options, so the toolkit sees only the
+// program's name: its own options (-reverse, -title, -stylesheet, -platform
+// and the rest) would otherwise change or stop the window. The display comes
+// from the environment.
+int toolkitArgumentCount = 1;
+char fallbackProgramName[] = "trelisca";
+char* toolkitArguments[] = {fallbackProgramName, nullptr};
+
+}  // namespace
+
+TApplication* CreateApplication(int argc, char** argv) {
     // The window scales itself from the screen's logical resolution (its
     // text-height rule); Qt's own device-pixel scaling would scale it a second
     // time and report 96 dpi on every screen.
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-    auto* application = new TApplication(argc, argv);
+    if (argc > 0 && argv[0] && argv[0][0] != '\0') {
+        toolkitArguments[0] = argv[0];
+    }
+    auto* application = new TApplication(toolkitArgumentCount, toolkitArguments);
+    StartToolkitBusThread();
     QApplication::setStyle(QStringLiteral("Fusion"));
     SizeApplicationFontForTextDpi();
     QCoreApplication::setApplicationName(DeriveApplicationTitle(ExecutablePath()));

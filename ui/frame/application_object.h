@@ -23,7 +23,8 @@ public:
 // executable's file name as applicationName (never a display name, which Qt
 // would append to every caption), the desktop entry, the icon and the
 // toolkit's Italian texts. The program goes on running when its last window
-// is hidden: only a quit request ends it. `argc` must outlive the object.
-TApplication* CreateApplication(int& argc, char** argv);
+// is hidden: only a quit request ends it. Of the command line only the
+// program's name, argv[0], reaches the toolkit.
+TApplication* CreateApplication(int argc, char** argv);
 
 }  // namespace trelisca

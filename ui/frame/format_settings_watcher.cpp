@@ -13,10 +13,21 @@ namespace trelisca {
 FormatSettingsWatcher::FormatSettingsWatcher(std::filesystem::path root, QObject* parent)
     : QObject(parent), root_(std::move(root)) {
     RenewWatches();
+    gather_.setSingleShot(true);
+    gather_.setInterval(GatherMilliseconds);
+    connect(&gather_, &QTimer::timeout, this, &FormatSettingsWatcher::Reread);
     // A directory tells of a file or folder that appears, disappears or is
     // renamed over; a file tells of a write in place or a touch.
-    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &FormatSettingsWatcher::Reread);
-    connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &FormatSettingsWatcher::Reread);
+    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &FormatSettingsWatcher::ScheduleReread);
+    connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &FormatSettingsWatcher::ScheduleReread);
+}
+
+void FormatSettingsWatcher::ScheduleReread() {
+    // Not restarted by later changes: a storm that never pauses is still read
+    // every GatherMilliseconds.
+    if (!gather_.isActive()) {
+        gather_.start();
+    }
 }
 
 void FormatSettingsWatcher::RenewWatches() {

@@ -42,6 +42,8 @@ void RunProgram(int& argc, char** argv, void (*createMainForm)(), const StartUpO
     // A desktop program outlives a closed standard error: writing to a pipe
     // that nobody reads fails with EPIPE instead of ending the process.
     std::signal(SIGPIPE, SIG_IGN);
+    // Likewise a standard error to a file past the file size limit.
+    std::signal(SIGXFSZ, SIG_IGN);
     EndOnFatalToolkitMessage();
     // The arithmetic is emulated in integer code and touches no floating-point
     // unit settings, so there are none to establish here.

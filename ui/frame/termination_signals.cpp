@@ -1,6 +1,7 @@
 #include "ui/frame/termination_signals.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -23,6 +24,9 @@ std::array<int, 2> signalPipe = {-1, -1};
 volatile std::sig_atomic_t loopWriteEnd = -1;
 std::array<struct sigaction, HandledSignals.size()> previousActions{};
 struct sigaction previousAlarmAction {};
+// Set once the loop has taken a signal: the alarm then bounds the exit steps
+// and stays armed until the process ends.
+bool signalTaken = false;
 
 void EndAtOnce(int) { _exit(0); }
 
@@ -74,10 +78,17 @@ void CloseSignalPipe() {
 }  // namespace
 
 void EndAtOnceOnTerminationSignals() {
+    sigset_t handled;
+    sigemptyset(&handled);
     for (const int signalNumber : HandledSignals) {
         struct sigaction previous {};
         Install(signalNumber, OnTerminationSignal, &previous);
+        sigaddset(&handled, signalNumber);
     }
+    // A launcher may start the program with them blocked, and the mask is
+    // inherited: blocked, they would never arrive. Every thread made later
+    // inherits this mask.
+    pthread_sigmask(SIG_UNBLOCK, &handled, nullptr);
 }
 
 TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
@@ -92,6 +103,9 @@ TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
     for (std::size_t i = 0; i < HandledSignals.size(); ++i) {
         Install(HandledSignals[i], OnTerminationSignal, &previousActions[i]);
     }
+    // Once the loop has ended nothing reads the pipe: a signal during the
+    // exit steps ends the process at once.
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [] { loopWriteEnd = -1; });
 }
 
 TerminationSignals::~TerminationSignals() {
@@ -101,11 +115,14 @@ TerminationSignals::~TerminationSignals() {
     // From here on no loop takes signals: the program's own handler ends
     // the process at once, and the handlers from before come back.
     loopWriteEnd = -1;
-    alarm(0);
     for (std::size_t i = 0; i < HandledSignals.size(); ++i) {
         sigaction(HandledSignals[i], &previousActions[i], nullptr);
     }
-    sigaction(SIGALRM, &previousAlarmAction, nullptr);
+    // After a signal the alarm keeps bounding what is left of the exit steps.
+    if (!signalTaken) {
+        alarm(0);
+        sigaction(SIGALRM, &previousAlarmAction, nullptr);
+    }
     delete notifier_;
     CloseSignalPipe();
 }
@@ -118,7 +135,10 @@ void TerminationSignals::TakeSignals() {
         emit Received(byte);
     }
     if (taken) {
-        alarm(0);
+        // The exit steps talk to the window system, which may not answer:
+        // they get exitStepsSeconds, then SIGALRM ends the process with 0.
+        signalTaken = true;
+        alarm(exitStepsSeconds);
         // exit() rather than quit(): quit() would first ask the windows to
         // close, and the main window turns a close into a quit request.
         QCoreApplication::exit(0);

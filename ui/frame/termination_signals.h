@@ -10,9 +10,9 @@ namespace trelisca {
 
 // From now on SIGTERM and SIGHUP end the process at once with exit code 0,
 // except while a TerminationSignals object hands them to the event loop.
-// A SIGHUP that is ignored when this is called (as under nohup) stays
-// ignored. Start-up calls it first, so that a start-up that blocks (a window
-// system or a session bus that does not answer) can still be ended.
+// Both are unblocked should the launcher have blocked them. A SIGHUP that is
+// ignored when this is called (as under nohup) stays ignored. Start-up calls it first, so that a start-up that blocks
+// (a window system or a session bus that does not answer) can still be ended.
 void EndAtOnceOnTerminationSignals();
 
 // While an instance lives, SIGTERM and SIGHUP end every running event loop
@@ -20,12 +20,15 @@ void EndAtOnceOnTerminationSignals();
 // only writes to a pipe; everything else happens in the event loop, because
 // no Qt function may be called from a signal handler. If no loop takes the
 // signal within loopGraceSeconds (the program is blocked, or the loop has
-// already ended), the process ends at once with code 0 all the same. An
-// ignored SIGHUP stays ignored.
+// already ended), the process ends at once with code 0 all the same. Once
+// the loop has taken a signal, the exit steps that follow get
+// exitStepsSeconds before the process ends with code 0; once the loop has
+// ended, a signal ends the process at once. An ignored SIGHUP stays ignored.
 class TerminationSignals : public QObject {
     Q_OBJECT
 public:
     static constexpr unsigned loopGraceSeconds = 2;
+    static constexpr unsigned exitStepsSeconds = 2;
 
     explicit TerminationSignals(QObject* parent = nullptr);
     ~TerminationSignals() override;

@@ -254,27 +254,40 @@ private slots:
 
     // The whole text can be read, unchanged: lines break at word boundaries
     // or, inside a word wider than the box, anywhere; the box stays within
-    // the screen and scrolls what does not fit its height.
+    // the screen and scrolls what does not fit its height, and only that.
+    // Whether a text fits depends on the screen's resolution and the font,
+    // so "if needed" rows check that the bar shows exactly when the text is
+    // taller than the view; the large font makes the screen, not the line
+    // length, bound the width at every resolution.
     void realBoxShowsTheWholeText_data() {
         QTest::addColumn<QString>("message");
-        QTest::addColumn<bool>("scrolls");
+        QTest::addColumn<int>("pointSize");  // 0: the application's font
+        QTest::addColumn<QString>("scrolls");
+        const QString longWord = QStringLiteral("'%1' is not a valid integer value").arg(QString(4065, u'9'));
+        const QString wideWords = QStringLiteral("%1 %1 %1").arg(QString(300, u'W'));
         // clang-format off
-        QTest::newRow("one short line") << "'12a' is not a valid integer value" << false;
-        QTest::newRow("4096 characters, one word of 4067")
-            // clang-format on
-            << QStringLiteral("'%1' is not a valid integer value").arg(QString(4065, u'9')) << true;
-        // clang-format off
-        QTest::newRow("words wider than the box between spaces")
-            // clang-format on
-            << QStringLiteral("%1 %1 %1").arg(QString(300, u'W')) << false;
+        QTest::newRow("one short line")                           << "'12a' is not a valid integer value" << 0 << "no";
+        QTest::newRow("4096 characters, one word of 4067")        << longWord  << 0  << "yes";
+        QTest::newRow("words wider than the box between spaces")  << wideWords << 0  << "if needed";
+        QTest::newRow("large font: one short line")               << "'12a' is not a valid integer value" << 28 << "no";
+        QTest::newRow("large font: 4096 characters")              << longWord  << 28 << "yes";
+        QTest::newRow("large font: words wider than the screen")  << wideWords << 28 << "yes";
+        // clang-format on
     }
     void realBoxShowsTheWholeText() {
         QFETCH(QString, message);
-        QFETCH(bool, scrolls);
+        QFETCH(int, pointSize);
+        QFETCH(QString, scrolls);
         SetErrorBoxPresenter({});
+        const QFont applicationFont = QApplication::font();
+        if (pointSize > 0) {
+            QFont large = applicationFont;
+            large.setPointSize(pointSize);
+            QApplication::setFont(large);
+        }
         QString shown;
         QRect box, screen;
-        int textWidth = 0, viewWidth = 0, textHeight = 0, reach = 0;
+        int textWidth = 0, viewWidth = 0, textHeight = 0, viewHeight = 0, reach = 0, lineWidth = 0;
         bool scrollBar = false;
         const bool seen = InspectRealBox(message.toStdString(), [&](TStopBox& stopBox) {
             QTextEdit* view = stopBox.TextView();
@@ -284,21 +297,39 @@ private slots:
             textWidth = qCeil(view->document()->size().width());
             viewWidth = view->viewport()->width();
             textHeight = qCeil(view->document()->size().height());
+            viewHeight = view->viewport()->height();
             scrollBar = view->verticalScrollBar()->isVisible();
-            reach = view->viewport()->height() + view->verticalScrollBar()->maximum();
+            reach = viewHeight + view->verticalScrollBar()->maximum();
+            lineWidth = QFontMetrics(view->font()).horizontalAdvance(message);
         });
+        QApplication::setFont(applicationFont);
         QVERIFY(seen);
         QCOMPARE(shown, message + u'.');
-        QVERIFY2(screen.contains(box), qPrintable(QStringLiteral("box %1x%2 on a screen of %3x%4")
+        QVERIFY2(screen.contains(box), qPrintable(QStringLiteral("box %1x%2 at %3,%4 on a screen of %5x%6")
                                                       .arg(box.width())
                                                       .arg(box.height())
+                                                      .arg(box.x())
+                                                      .arg(box.y())
                                                       .arg(screen.width())
                                                       .arg(screen.height())));
+        if (pointSize > 0 && lineWidth > screen.width()) {
+            // The screen bound is the one that binds: the box takes most of
+            // the screen's width, and no more.
+            QVERIFY2(box.width() > screen.width() * 3 / 4,
+                     qPrintable(QStringLiteral("box %1 px wide on %2 px").arg(box.width()).arg(screen.width())));
+        }
         QVERIFY2(textWidth <= viewWidth,
                  qPrintable(QStringLiteral("text %1 px wide in %2 px").arg(textWidth).arg(viewWidth)));
         QVERIFY2(reach >= textHeight,
                  qPrintable(QStringLiteral("%1 px of %2 px within reach").arg(reach).arg(textHeight)));
-        QCOMPARE(scrollBar, scrolls);
+        if (scrolls != QStringLiteral("if needed")) QCOMPARE(scrollBar, scrolls == QStringLiteral("yes"));
+        // The bar shows exactly when the text is taller than the view, and a
+        // box that scrolls has taken most of the screen's height first.
+        QCOMPARE(scrollBar, textHeight > viewHeight);
+        if (scrollBar) {
+            QVERIFY2(box.height() > screen.height() * 3 / 4,
+                     qPrintable(QStringLiteral("box %1 px tall on %2 px").arg(box.height()).arg(screen.height())));
+        }
     }
 };
 

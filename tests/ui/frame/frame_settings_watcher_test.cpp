@@ -1,4 +1,6 @@
+#include <atomic>
 #include <fstream>
+#include <thread>
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -152,6 +154,34 @@ private slots:
         const qsizetype reads = reread.count();
         Settle();
         QCOMPARE(reread.count(), reads);
+    }
+
+    // A storm of changes is read a few times a second, not once a change,
+    // and the last change still applies within a second.
+    void stormOfChangesIsGathered() {
+        QTemporaryDir tree;
+        const std::filesystem::path root = tree.path().toStdString();
+        ConfigureLocale(root, "en_US.UTF-8");
+        FormatSettingsWatcher watcher(root);
+        QSignalSpy reread(&watcher, &FormatSettingsWatcher::SettingsRead);
+        std::atomic<bool> stop = false;
+        std::atomic<int> changes = 0;
+        std::thread storm([&] {
+            while (!stop) {
+                WriteInPlace(root, changes % 2 ? "it_IT.UTF-8" : "en_US.UTF-8");
+                ++changes;
+            }
+        });
+        QTest::qWait(1000);
+        stop = true;
+        storm.join();
+        Settle();
+        QVERIFY2(changes >= 100, "the storm was too weak to tell");
+        QVERIFY2(reread.count() <= 1000 / FormatSettingsWatcher::GatherMilliseconds + 5,
+                 qPrintable(QStringLiteral("%1 reads for %2 changes").arg(reread.count()).arg(changes)));
+        DecimalSeparator = '#';
+        WriteInPlace(root, "it_IT.UTF-8");
+        QTRY_COMPARE_WITH_TIMEOUT(DecimalSeparator, ',', 1000);
     }
 
     // A tree without the configuration directories yet is no error: the

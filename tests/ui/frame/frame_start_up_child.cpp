@@ -11,14 +11,22 @@
 //            once the loop runs
 //   exit     the program's own main window, with the focus in Edit1; once
 //            the loop runs, exit(1) as the toolkit calls it when it cannot go on
+//   report   prints what the toolkit made of its start (platform, layout
+//            direction, caption, style sheet, application name), then quits;
+//            further arguments go to the program's command line
+//   deleted  removes its own executable, then as report
+//   linger   quits at once; the window's destructor prints "destroying",
+//            then blocks
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include <QApplication>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include "ui/frame/application_frame.h"
 #include "ui/frame/error_box.h"
@@ -74,7 +82,34 @@ struct QuitForm : RunningForm {
 struct WarnForm : RunningForm {
     WarnForm() : RunningForm(true, true) {}
 };
+struct ReportForm : QWidget {
+    ReportForm() {
+        QTimer::singleShot(0, this, [this] {
+            std::printf("%s|%s|%s|%s|%s\n", QGuiApplication::platformName().toUtf8().constData(),
+                        QGuiApplication::layoutDirection() == Qt::RightToLeft ? "rtl" : "ltr",
+                        windowHandle() ? windowHandle()->title().toUtf8().constData() : "",
+                        qApp->styleSheet().toUtf8().constData(),
+                        QCoreApplication::applicationName().toUtf8().constData());
+            std::fflush(stdout);
+            RequestQuit();
+        });
+    }
+};
+
+struct LingeringForm : QWidget {
+    LingeringForm() {
+        QTimer::singleShot(0, this, [] { RequestQuit(); });
+    }
+    ~LingeringForm() override {
+        std::printf("destroying\n");
+        std::fflush(stdout);
+        for (;;) pause();
+    }
+};
+
 HangingForm* hangingForm = nullptr;
+ReportForm* reportForm = nullptr;
+LingeringForm* lingeringForm = nullptr;
 SignalForm* signalForm = nullptr;
 StallForm* stallForm = nullptr;
 QuitForm* quitForm = nullptr;
@@ -113,5 +148,12 @@ int main(int argc, char** argv) {
             });
         });
     }
+    if (std::strcmp(mode, "report") == 0) RunProgram(argc, argv, [] { CreateMainForm(reportForm); });
+    if (std::strcmp(mode, "deleted") == 0) {
+        char path[4096] = {};
+        if (::readlink("/proc/self/exe", path, sizeof path - 1) <= 0 || ::unlink(path) != 0) return 3;
+        RunProgram(argc, argv, [] { CreateMainForm(reportForm); });
+    }
+    if (std::strcmp(mode, "linger") == 0) RunProgram(argc, argv, [] { CreateMainForm(lingeringForm); });
     return 2;
 }
