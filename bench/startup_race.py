@@ -12,7 +12,9 @@ run it takes, from the moment before the exec:
 - visible: the process's top-level window becoming viewable (VisibilityNotify
   once the window manager has reparented and mapped it);
 - painted: the window's whole area drawn for the first time (Damage);
-- resident: VmRSS of the process one second after it became visible.
+- resident: VmRSS of the process one second after it became visible;
+- processor time: what the process's threads have run by then (schedstat),
+  steadier than the wall-clock figures on a busy machine.
 
 It prints the medians, the ratio of the program's to the floor's and the memory
 difference. Then, in one more run of the program, it types n into the input
@@ -225,6 +227,14 @@ class Run:
                     return int(line.split()[1]) / 1024
         raise RaceError("no VmRSS for process %d" % self.pid)
 
+    def cpu_ms(self):
+        """Processor time of the process's live threads so far."""
+        total = 0
+        for task in os.listdir("/proc/%d/task" % self.pid):
+            with open("/proc/%d/task/%s/schedstat" % (self.pid, task)) as schedstat:
+                total += int(schedstat.read().split()[0])
+        return total / 1e6
+
     def stop(self):
         os.kill(self.pid, signal.SIGTERM)
         os.waitpid(self.pid, 0)
@@ -297,13 +307,13 @@ def race(session, floor, program, runs, verbose):
         for path in order:
             run = Run(session, path)
             time.sleep(max(0.0, (run.visible_at + 1000 - now()) / 1000))
-            rss = run.resident_mib()
+            rss, cpu = run.resident_mib(), run.cpu_ms()
             run.stop()
             time.sleep(0.2)
-            figures[path].append((run.visible, run.painted, rss))
+            figures[path].append((run.visible, run.painted, rss, cpu))
             if verbose:
-                print("  %-16s visible %6.1f ms  painted %6.1f ms  resident %5.1f MiB"
-                      % (names[path], run.visible, run.painted, rss), flush=True)
+                print("  %-16s visible %6.1f ms  painted %6.1f ms  resident %5.1f MiB  processor %6.1f ms"
+                      % (names[path], run.visible, run.painted, rss, cpu), flush=True)
     # The first run of each only warmed the caches.
     return {path: [statistics.median(column) for column in zip(*values[1:])] for path, values in figures.items()}
 
@@ -351,11 +361,12 @@ def main():
 
     f, p = medians[floor], medians[program]
     print()
-    print("| program | visible, median | painted, median | resident, median |")
-    print("|---|---|---|---|")
-    print("| plain Qt, the same widgets | %.1f ms | %.1f ms | %.1f MiB |" % tuple(f))
-    print("| trelisca | %.1f ms | %.1f ms | %.1f MiB |" % tuple(p))
-    print("| trelisca / plain Qt | %.2f× | %.2f× | %+.1f MiB |" % (p[0] / f[0], p[1] / f[1], p[2] - f[2]))
+    print("| program | visible, median | painted, median | resident, median | processor time, median |")
+    print("|---|---|---|---|---|")
+    print("| plain Qt, the same widgets | %.1f ms | %.1f ms | %.1f MiB | %.1f ms |" % tuple(f))
+    print("| trelisca | %.1f ms | %.1f ms | %.1f MiB | %.1f ms |" % tuple(p))
+    print("| trelisca / plain Qt | %.2f× | %.2f× | %+.1f MiB | %.2f× |"
+          % (p[0] / f[0], p[1] / f[1], p[2] - f[2], p[3] / f[3]))
     print()
     for n, values in clicks.items():
         print("\"Calcola\" released to the result drawn, n = %d: median %.2f ms (%.2f to %.2f ms, %d clicks)"
