@@ -1,6 +1,9 @@
 #include "text/locale_config.h"
 
-#include <fstream>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <system_error>
 
 namespace trelisca {
@@ -58,16 +61,32 @@ bool ParseLine(std::string_view line, std::string_view& key, std::string_view& v
     return IsLineEnd(line.substr(valueEnd));
 }
 
+// Read with the system's calls, not a file stream: the first stream sets up
+// the C++ library's whole locale machinery, hundreds of kilobytes touched at
+// start-up for a file of a few lines.
 std::optional<std::string> ReadSmallFile(const std::filesystem::path& path) {
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(path, error);
     if (error || size > LargestConfigFile) return std::nullopt;
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return std::nullopt;
     std::string text(static_cast<std::size_t>(size), '\0');
-    file.read(text.data(), static_cast<std::streamsize>(size));
-    if (file.bad()) return std::nullopt;
-    text.resize(static_cast<std::size_t>(file.gcount()));
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) return std::nullopt;
+    std::size_t filled = 0;
+    bool failed = false;
+    while (filled < text.size()) {
+        const ssize_t got = ::read(descriptor, text.data() + filled, text.size() - filled);
+        if (got > 0) {
+            filled += static_cast<std::size_t>(got);
+        } else if (got == 0) {
+            break;
+        } else if (errno != EINTR) {
+            failed = true;
+            break;
+        }
+    }
+    ::close(descriptor);
+    if (failed) return std::nullopt;
+    text.resize(filled);
     return text;
 }
 
