@@ -7,17 +7,23 @@
 //   stall    as signal, then blocks inside the loop
 //   quit     the window asks twice to quit as soon as the loop runs
 //   warn     as quit, with a toolkit warning on standard error first
+//   files    the program's own main window; once the loop runs, prints the
+//            files mapped into the process, one a line, and quits
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
+#include <set>
+#include <string>
 
+#include <QFile>
 #include <QTimer>
 #include <QWidget>
 
 #include "ui/frame/application_frame.h"
 #include "ui/frame/error_box.h"
 #include "ui/frame/start_up.h"
+#include "ui/window/main_form.h"
 
 using namespace trelisca;
 
@@ -74,6 +80,18 @@ StallForm* stallForm = nullptr;
 QuitForm* quitForm = nullptr;
 WarnForm* warnForm = nullptr;
 
+void PrintMappedFiles() {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly)) return;
+    std::set<std::string> files;
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const qsizetype slash = line.indexOf('/');
+        if (slash >= 0) files.insert(line.mid(slash).toStdString());
+    }
+    for (const std::string& file : files) std::printf("%s\n", file.c_str());
+    std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -89,5 +107,14 @@ int main(int argc, char** argv) {
     if (std::strcmp(mode, "stall") == 0) RunProgram(argc, argv, [] { CreateMainForm(stallForm); });
     if (std::strcmp(mode, "quit") == 0) RunProgram(argc, argv, [] { CreateMainForm(quitForm); });
     if (std::strcmp(mode, "warn") == 0) RunProgram(argc, argv, [] { CreateMainForm(warnForm); });
+    if (std::strcmp(mode, "files") == 0) {
+        RunProgram(argc, argv, [] {
+            CreateMainForm(Form1);
+            QTimer::singleShot(0, [] {
+                PrintMappedFiles();
+                RequestQuit();
+            });
+        });
+    }
     return 2;
 }
