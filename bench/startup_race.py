@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The start-up race: the program against the same widgets in plain Qt.
 
-    bench/startup_race.py [--build DIR] [--runs N] [--clicks N] [--a11y] [--verbose]
+    bench/startup_race.py [--build DIR] [--program PATH] [--runs N] [--clicks N] [--a11y] [--verbose]
 
 Starts a private X session (Xvfb, openbox and a D-Bus session bus of its own,
 with --a11y also the accessibility bus), then starts the program and its floor
@@ -315,7 +315,12 @@ def race(session, floor, program, runs, verbose):
                 print("  %-16s visible %6.1f ms  painted %6.1f ms  resident %5.1f MiB  processor %6.1f ms"
                       % (names[path], run.visible, run.painted, rss, cpu), flush=True)
     # The first run of each only warmed the caches.
-    return {path: [statistics.median(column) for column in zip(*values[1:])] for path, values in figures.items()}
+    return {path: list(zip(*values[1:])) for path, values in figures.items()}
+
+
+def quartiles(values):
+    first, _, third = statistics.quantiles(values, n=4)
+    return "%.1f to %.1f" % (first, third)
 
 
 def click_times(session, program, clicks, verbose):
@@ -336,12 +341,13 @@ def main():
     here = os.path.dirname(os.path.realpath(__file__))
     parser.add_argument("--build", default=os.path.join(here, "..", "build", "release"),
                         help="the build directory (default: build/release)")
+    parser.add_argument("--program", help="the program to race (default: BUILD/ui/trelisca)")
     parser.add_argument("--runs", type=int, default=12, help="measured runs of each program (default 12)")
     parser.add_argument("--clicks", type=int, default=12, help="measured clicks for each n (default 12)")
     parser.add_argument("--a11y", action="store_true", help="also run the accessibility bus")
     parser.add_argument("--verbose", action="store_true", help="print every run")
     args = parser.parse_args()
-    program = os.path.realpath(os.path.join(args.build, "ui", "trelisca"))
+    program = os.path.realpath(args.program or os.path.join(args.build, "ui", "trelisca"))
     floor = os.path.realpath(os.path.join(args.build, "bench", "startup_floor_window"))
     for path in (program, floor):
         if not os.access(path, os.X_OK):
@@ -352,14 +358,14 @@ def main():
         print("start-up race: %d runs each, alternating; Xvfb %s, openbox, a session bus%s; load %.1f"
               % (args.runs, SCREEN, " and the accessibility bus" if args.a11y else "", os.getloadavg()[0]),
               flush=True)
-        medians = race(session, floor, program, args.runs, args.verbose)
+        columns = race(session, floor, program, args.runs, args.verbose)
         clicks = click_times(session, program, args.clicks, args.verbose)
     except RaceError as error:
         sys.exit("startup_race: %s (logs in %s)" % (error, session.directory))
     finally:
         session.close()
 
-    f, p = medians[floor], medians[program]
+    f, p = ([statistics.median(column) for column in columns[path]] for path in (floor, program))
     print()
     print("| program | visible, median | painted, median | resident, median | processor time, median |")
     print("|---|---|---|---|---|")
@@ -367,6 +373,10 @@ def main():
     print("| trelisca | %.1f ms | %.1f ms | %.1f MiB | %.1f ms |" % tuple(p))
     print("| trelisca / plain Qt | %.2f× | %.2f× | %+.1f MiB | %.2f× |"
           % (p[0] / f[0], p[1] / f[1], p[2] - f[2], p[3] / f[3]))
+    print()
+    for path, name in ((floor, "plain Qt"), (program, "trelisca")):
+        print("%s, middle half of the runs: visible %s ms, painted %s ms"
+              % (name, quartiles(columns[path][0]), quartiles(columns[path][1])))
     print()
     for n, values in clicks.items():
         print("\"Calcola\" released to the result drawn, n = %d: median %.2f ms (%.2f to %.2f ms, %d clicks)"
