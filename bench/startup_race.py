@@ -300,11 +300,13 @@ class ClickRun(Run):
         return self.result
 
 
-def race(session, floor, program, runs, verbose):
-    names = {floor: "plain Qt floor", program: "trelisca"}
-    figures = {floor: [], program: []}
-    for order in [(floor, program)] + [(floor, program) if i % 2 == 0 else (program, floor) for i in range(runs)]:
-        for path in order:
+def race(session, contenders, runs, verbose):
+    """Runs each contender once to warm the caches, then `runs` rounds of all
+    of them, the order turned by one place every round."""
+    figures = {path: [] for path in contenders}
+    for round_number in range(runs + 1):
+        turn = round_number % len(contenders)
+        for path in contenders[turn:] + contenders[:turn]:
             run = Run(session, path)
             time.sleep(max(0.0, (run.visible_at + 1000 - now()) / 1000))
             rss, cpu = run.resident_mib(), run.cpu_ms()
@@ -312,8 +314,8 @@ def race(session, floor, program, runs, verbose):
             time.sleep(0.2)
             figures[path].append((run.visible, run.painted, rss, cpu))
             if verbose:
-                print("  %-16s visible %6.1f ms  painted %6.1f ms  resident %5.1f MiB  processor %6.1f ms"
-                      % (names[path], run.visible, run.painted, rss, cpu), flush=True)
+                print("  %-40s visible %6.1f ms  painted %6.1f ms  resident %5.1f MiB  processor %6.1f ms"
+                      % (path[-40:], run.visible, run.painted, rss, cpu), flush=True)
     # The first run of each only warmed the caches.
     return {path: list(zip(*values[1:])) for path, values in figures.items()}
 
@@ -341,49 +343,58 @@ def main():
     here = os.path.dirname(os.path.realpath(__file__))
     parser.add_argument("--build", default=os.path.join(here, "..", "build", "release"),
                         help="the build directory (default: build/release)")
-    parser.add_argument("--program", help="the program to race (default: BUILD/ui/trelisca)")
+    parser.add_argument("--program", action="append",
+                        help="a program to race, given once or more (default: BUILD/ui/trelisca); "
+                        "the first is the one whose clicks are timed and whose goal is judged")
     parser.add_argument("--runs", type=int, default=12, help="measured runs of each program (default 12)")
     parser.add_argument("--clicks", type=int, default=12, help="measured clicks for each n (default 12)")
     parser.add_argument("--a11y", action="store_true", help="also run the accessibility bus")
     parser.add_argument("--verbose", action="store_true", help="print every run")
     args = parser.parse_args()
-    program = os.path.realpath(args.program or os.path.join(args.build, "ui", "trelisca"))
+    programs = [os.path.realpath(path) for path in args.program or [os.path.join(args.build, "ui", "trelisca")]]
     floor = os.path.realpath(os.path.join(args.build, "bench", "startup_floor_window"))
-    for path in (program, floor):
+    for path in programs + [floor]:
         if not os.access(path, os.X_OK):
             sys.exit("%s is not built (cmake --build %s)" % (path, args.build))
+    names = {floor: "plain Qt, the same widgets"}
+    for path in programs:
+        names[path] = "trelisca" if len(programs) == 1 else "trelisca (%s)" % path
 
     session = Session(args.a11y)
     try:
         print("start-up race: %d runs each, alternating; Xvfb %s, openbox, a session bus%s; load %.1f"
               % (args.runs, SCREEN, " and the accessibility bus" if args.a11y else "", os.getloadavg()[0]),
               flush=True)
-        columns = race(session, floor, program, args.runs, args.verbose)
-        clicks = click_times(session, program, args.clicks, args.verbose)
+        columns = race(session, [floor] + programs, args.runs, args.verbose)
+        clicks = click_times(session, programs[0], args.clicks, args.verbose)
     except RaceError as error:
         sys.exit("startup_race: %s (logs in %s)" % (error, session.directory))
     finally:
         session.close()
 
-    f, p = ([statistics.median(column) for column in columns[path]] for path in (floor, program))
+    medians = {path: [statistics.median(column) for column in values] for path, values in columns.items()}
+    f = medians[floor]
     print()
     print("| program | visible, median | painted, median | resident, median | processor time, median |")
     print("|---|---|---|---|---|")
-    print("| plain Qt, the same widgets | %.1f ms | %.1f ms | %.1f MiB | %.1f ms |" % tuple(f))
-    print("| trelisca | %.1f ms | %.1f ms | %.1f MiB | %.1f ms |" % tuple(p))
-    print("| trelisca / plain Qt | %.2f× | %.2f× | %+.1f MiB | %.2f× |"
-          % (p[0] / f[0], p[1] / f[1], p[2] - f[2], p[3] / f[3]))
+    for path in [floor] + programs:
+        print("| %s | %.1f ms | %.1f ms | %.1f MiB | %.1f ms |" % ((names[path],) + tuple(medians[path])))
+    for path in programs:
+        p = medians[path]
+        print("| %s / plain Qt | %.2f× | %.2f× | %+.1f MiB | %.2f× |"
+              % (names[path], p[0] / f[0], p[1] / f[1], p[2] - f[2], p[3] / f[3]))
     print()
-    for path, name in ((floor, "plain Qt"), (program, "trelisca")):
+    for path in [floor] + programs:
         print("%s, middle half of the runs: visible %s ms, painted %s ms"
-              % (name, quartiles(columns[path][0]), quartiles(columns[path][1])))
+              % (names[path], quartiles(columns[path][0]), quartiles(columns[path][1])))
     print()
     for n, values in clicks.items():
         print("\"Calcola\" released to the result drawn, n = %d: median %.2f ms (%.2f to %.2f ms, %d clicks)"
               % (n, statistics.median(values), min(values), max(values), len(values)))
+    p = medians[programs[0]]
     met = p[0] <= 1.10 * f[0] and p[1] <= 1.10 * f[1] and p[2] - f[2] <= 2.0
     print()
-    print("goal (<= 1.10× and <= +2 MiB): %s" % ("met" if met else "not met"))
+    print("goal for %s (<= 1.10× and <= +2 MiB): %s" % (names[programs[0]], "met" if met else "not met"))
 
 
 if __name__ == "__main__":
