@@ -71,7 +71,10 @@ struct Descriptor {
     }
 };
 
-// The path is looked at once, when it is opened: what is checked and read is
+// Read with the system's calls, not a file stream: the first stream sets up
+// the C++ library's whole locale machinery, hundreds of kilobytes touched at
+// start-up for a file of a few lines. The path is looked at once, when it is
+// opened: what is checked and read is
 // what was opened, even if something else is renamed over the path meanwhile.
 // Opening does not block (a FIFO would wait for a writer), and only a regular
 // file is read.

@@ -37,8 +37,10 @@ int TextHeightOfZero(const char* family, int pixels) {
 }  // namespace
 
 ScaleRatio FormScaleRatio(const char* family, int designPixels, int designDpi, int dpi) {
+    // At the design resolution the ratio is one whatever the heights: no
+    // face needs loading to say so.
+    if (dpi == designDpi) return {};
     const int designHeight = TextHeightOfZero(family, designPixels);
-    if (dpi == designDpi) return {designHeight, designHeight};
     const int height = TextHeightOfZero(family, WindowFontPixelsAt(designPixels, designDpi, dpi));
     return {height, designHeight};
 }

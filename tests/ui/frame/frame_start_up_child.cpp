@@ -17,13 +17,18 @@
 //   deleted  removes its own executable, then as report
 //   linger   quits at once; the window's destructor prints "destroying",
 //            then blocks
+//   files    the program's own main window; once the loop runs, prints the
+//            files mapped into the process, one a line, and quits
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
+#include <string>
 
 #include <QApplication>
+#include <QFile>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -115,6 +120,18 @@ StallForm* stallForm = nullptr;
 QuitForm* quitForm = nullptr;
 WarnForm* warnForm = nullptr;
 
+void PrintMappedFiles() {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly)) return;
+    std::set<std::string> files;
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const qsizetype slash = line.indexOf('/');
+        if (slash >= 0) files.insert(line.mid(slash).toStdString());
+    }
+    for (const std::string& file : files) std::printf("%s\n", file.c_str());
+    std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -155,5 +172,14 @@ int main(int argc, char** argv) {
         RunProgram(argc, argv, [] { CreateMainForm(reportForm); });
     }
     if (std::strcmp(mode, "linger") == 0) RunProgram(argc, argv, [] { CreateMainForm(lingeringForm); });
+    if (std::strcmp(mode, "files") == 0) {
+        RunProgram(argc, argv, [] {
+            CreateMainForm(Form1);
+            QTimer::singleShot(0, [] {
+                PrintMappedFiles();
+                RequestQuit();
+            });
+        });
+    }
     return 2;
 }

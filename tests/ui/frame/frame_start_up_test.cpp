@@ -300,6 +300,27 @@ private slots:
         QVERIFY2(expected.match(output).hasMatch(), qPrintable(output));
     }
 
+    // Start-up reads nothing the first window does not show: no image format
+    // plugin guessing at the icon, no MIME database, no face no control draws.
+    void startUpMapsOnlyWhatTheWindowNeeds_data() {
+        QTest::addColumn<QString>("unwanted");
+        QTest::newRow("no image format plugin") << QStringLiteral("/imageformats/");
+        QTest::newRow("no MIME database") << QStringLiteral("/mime/");
+        QTest::newRow("no regular face of the window font") << QStringLiteral("LiberationSans-Regular");
+    }
+
+    void startUpMapsOnlyWhatTheWindowNeeds() {
+        QFETCH(QString, unwanted);
+        QProcess child;
+        child.start(ChildPath(), {QStringLiteral("files")});
+        QVERIFY2(child.waitForFinished(10000), "child did not end");
+        QCOMPARE(child.exitCode(), 0);
+        const QStringList files = QString::fromUtf8(child.readAllStandardOutput()).split(u'\n');
+        QVERIFY2(!files.filter(QStringLiteral("libQt6Widgets")).isEmpty(), "no list of mapped files");
+        const QStringList found = files.filter(unwanted);
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(u' ')));
+    }
+
     void quitRequestsEndWithCodeZero() {
         QProcess child;
         child.start(ChildPath(), {QStringLiteral("quit")});

@@ -704,6 +704,8 @@ private slots:
         const QImage image = icon.pixmap(32, 32).toImage();
         QCOMPARE(image.size(), QSize(32, 32));
         QCOMPARE(QColor(image.pixel(16, 1)), QColor(0, 255, 255));  // the aqua tile
+        const QImage installed(QStringLiteral(TRELISCA_INSTALLED_ICON));
+        QCOMPARE(image.convertToFormat(QImage::Format_RGB32), installed.convertToFormat(QImage::Format_RGB32));
     }
 };
 
