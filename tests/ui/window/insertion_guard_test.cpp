@@ -50,6 +50,14 @@ std::unique_ptr<QLineEdit> MakeField(bool windowField) {
     return field;
 }
 
+// Shows `field` as a window of its own. Without a window manager (under X
+// with none) it is never activated: the test sends its events to it.
+bool Shown(QLineEdit& field) {
+    field.show();
+    field.activateWindow();
+    return QTest::qWaitForWindowExposed(&field);
+}
+
 // Lowers the soft address-space limit to `room` bytes above what the process
 // uses now, and restores it when it leaves scope.
 class AddressSpaceLimit {
@@ -139,7 +147,18 @@ void Commit(QLineEdit& field, const QString& text) {
 struct Way {
     bool largeHeld;
     std::function<void(QLineEdit&)> edit;
+    QClipboard::Mode source = QClipboard::Clipboard;
 };
+
+void MiddleClickAtTheEnd(QLineEdit& field) {
+    QTest::mouseClick(&field, Qt::MiddleButton, {}, QPoint(field.width() - 4, field.height() / 2));
+}
+
+// Where the platform has no selection (the offscreen one), nothing can be
+// pasted by the middle button; the run under X covers those rows.
+bool SelectionMissing(const Way& way) {
+    return way.source == QClipboard::Selection && !QGuiApplication::clipboard()->supportsSelection();
+}
 
 Way WayNamed(const QString& name) {
     const auto key = [](QKeySequence::StandardKey standard) {
@@ -156,6 +175,7 @@ Way WayNamed(const QString& name) {
     if (name == QLatin1String("menu Paste"))
         return {false, [](QLineEdit& field) { TriggerMenuAction(field, "&Paste"); }};
     if (name == QLatin1String("drop")) return {false, largeDrop};
+    if (name == QLatin1String("middle button")) return {false, MiddleClickAtTheEnd, QClipboard::Selection};
     if (name == QLatin1String("input method commit"))
         return {false, [](QLineEdit& field) { Commit(field, QString(LargeLength, u'0')); }};
     if (name == QLatin1String("typing over")) return {true, [](QLineEdit& field) { QTest::keyClick(&field, '5'); }};
@@ -191,7 +211,11 @@ class InsertionGuardTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanup() { QGuiApplication::clipboard()->clear(); }
+    void cleanup() {
+        QGuiApplication::clipboard()->clear();
+        if (QGuiApplication::clipboard()->supportsSelection())
+            QGuiApplication::clipboard()->clear(QClipboard::Selection);
+    }
 
     // Under an address-space limit that leaves too little room, each edit
     // shows "Out of memory." once and leaves the field's text, its change
@@ -204,6 +228,7 @@ private slots:
                               "Shift+Insert",
                               "menu Paste",
                               "drop",
+                              "middle button",
                               "input method commit",
                               "typing over",
                               "input method commit over",
@@ -229,10 +254,10 @@ private slots:
         QFETCH(bool, windowField);
         const Way chosen = WayNamed(way);
         QVERIFY(chosen.edit);
+        if (SelectionMissing(chosen)) QSKIP("no selection to paste on this platform");
         ErrorBoxRecorder boxes;
         const std::unique_ptr<QLineEdit> field = MakeField(windowField);
-        field->show();
-        QVERIFY(QTest::qWaitForWindowActive(field.get()));
+        QVERIFY(Shown(*field));
         if (chosen.largeHeld) {
             field->setText(QString(LargeLength, u'0'));
             field->selectAll();
@@ -241,7 +266,7 @@ private slots:
         }
         const QString held = field->text();
         const QString clip = QStringLiteral("kept");
-        QGuiApplication::clipboard()->setText(chosen.largeHeld ? clip : QString(LargeLength, u'0'));
+        QGuiApplication::clipboard()->setText(chosen.largeHeld ? clip : QString(LargeLength, u'0'), chosen.source);
         QSignalSpy changes(field.get(), &QLineEdit::textChanged);
         {
             const AddressSpaceLimit limit(TestRoom);
@@ -265,7 +290,7 @@ private slots:
     void readsTheTextOnce_data() {
         QTest::addColumn<QString>("way");
         QTest::addColumn<bool>("windowField");
-        for (const char* way : {"Ctrl+V", "menu Paste", "drop"}) {
+        for (const char* way : {"Ctrl+V", "menu Paste", "drop", "middle button"}) {
             QTest::addRow("%s, window field", way) << QString::fromLatin1(way) << true;
             QTest::addRow("%s, toolkit field", way) << QString::fromLatin1(way) << false;
         }
@@ -274,14 +299,17 @@ private slots:
     void readsTheTextOnce() {
         QFETCH(QString, way);
         QFETCH(bool, windowField);
+        if (SelectionMissing(WayNamed(way))) QSKIP("no selection to paste on this platform");
         ErrorBoxRecorder boxes;
         const std::unique_ptr<QLineEdit> field = MakeField(windowField);
-        field->show();
-        QVERIFY(QTest::qWaitForWindowActive(field.get()));
+        QVERIFY(Shown(*field));
         QTest::keyClicks(field.get(), QStringLiteral("12"));
         auto* data = new ChangingText(QStringLiteral("5"), QString(1024 * 1024, u'0'));
         if (way == QLatin1String("drop")) {
             Drop(*field, *data);
+        } else if (way == QLatin1String("middle button")) {
+            QGuiApplication::clipboard()->setMimeData(data, QClipboard::Selection);
+            MiddleClickAtTheEnd(*field);
         } else if (way == QLatin1String("Ctrl+V")) {
             QGuiApplication::clipboard()->setMimeData(data);
             ClickStandardKey(*field, QKeySequence::Paste);
@@ -317,8 +345,7 @@ private slots:
         TEdit guarded;
         QLineEdit toolkit;
         for (QLineEdit* field : {static_cast<QLineEdit*>(&guarded), &toolkit}) {
-            field->show();
-            QVERIFY(QTest::qWaitForWindowActive(field));
+            QVERIFY(Shown(*field));
             for (const QString& step : steps.split(u' ')) {
                 const QString rest = step.mid(1);
                 switch (step.at(0).toLatin1()) {
@@ -349,8 +376,7 @@ private slots:
         ErrorBoxRecorder boxes;
         TEdit field;
         field.setMaxLength(std::numeric_limits<int>::max());
-        field.show();
-        QVERIFY(QTest::qWaitForWindowActive(&field));
+        QVERIFY(Shown(field));
         QTest::keyClicks(&field, QStringLiteral("12"));
         QGuiApplication::clipboard()->setText(QString(MaxFieldLength - 1, u'0'));
         QSignalSpy changes(&field, &QLineEdit::textChanged);
