@@ -79,7 +79,7 @@ bool Admit(const QLineEdit& field, qsizetype inserted, qsizetype removed) {
 TInsertionGuard::TInsertionGuard(QLineEdit& field) : QObject(&field), field_(&field) { field.installEventFilter(this); }
 
 void TInsertionGuard::Paste(QClipboard::Mode mode) {
-    if (!field_ || field_->isReadOnly()) return;
+    if (field_->isReadOnly()) return;
     const QString clip = QGuiApplication::clipboard()->text(mode);
     // As the toolkit's paste: with nothing to put in, only a selection goes.
     if (clip.isEmpty() && !field_->hasSelectedText()) return;
@@ -138,11 +138,11 @@ void TInsertionGuard::ShowContextMenu(const QContextMenuEvent& event) {
             rewire(action, [this] { Paste(QClipboard::Clipboard); });
         } else if (Named(action, "Cu&t")) {
             rewire(action, [this] {
-                if (field_ && Admit(*field_, 0, SelectionLength(*field_))) field_->cut();
+                if (Admit(*field_, 0, SelectionLength(*field_))) field_->cut();
             });
         } else if (Named(action, "Delete")) {
             rewire(action, [this] {
-                if (field_ && Admit(*field_, 0, SelectionLength(*field_))) field_->del();
+                if (Admit(*field_, 0, SelectionLength(*field_))) field_->del();
             });
         }
     }
@@ -150,7 +150,17 @@ void TInsertionGuard::ShowContextMenu(const QContextMenuEvent& event) {
 }
 
 bool TInsertionGuard::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != field_ || field_->isReadOnly() || forwarding_) return false;
+    // Events also come while the field is being destroyed: it is looked at
+    // only for the kinds of event that edit.
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::InputMethod:
+    case QEvent::Drop:
+    case QEvent::ContextMenu:
+    case QEvent::MouseButtonRelease: break;
+    default: return false;
+    }
+    if (watched != field_ || forwarding_ || field_->isReadOnly()) return false;
     switch (event->type()) {
     case QEvent::KeyPress: return FilterKey(static_cast<QKeyEvent&>(*event));
     case QEvent::InputMethod: {

@@ -8,7 +8,6 @@
 
 #include <QClipboard>
 #include <QObject>
-#include <QPointer>
 
 class QContextMenuEvent;
 class QDropEvent;
@@ -41,7 +40,8 @@ private:
     bool FilterDrop(QDropEvent& event);
     void ShowContextMenu(const QContextMenuEvent& event);
 
-    QPointer<QLineEdit> field_;
+    // The guard is the field's child, so it never outlives the field.
+    QLineEdit* field_;
     bool forwarding_ = false;
 };
 
