@@ -133,9 +133,6 @@ TEST_F(MemoryHeadroomTest, TakesTheLeastRoomOfLimitsGroupsAndFreeMemory) {
 // distance above what it uses: the room read is that distance, less the
 // little the reading itself maps.
 TEST(MemoryHeadroomUnderALimitTest, IsTheLimitLessWhatTheProcessUses) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "AddressSanitizer maps and unmaps shadow memory behind the process's back";
-#endif
     constexpr std::uint64_t Room = 64 * MiB;
     int pipeEnds[2];
     ASSERT_EQ(pipe(pipeEnds), 0);
