@@ -69,11 +69,7 @@ void DeleteAllOfEdit1(benchmark::State& state) {
     if (!form->Edit1->text().isEmpty()) state.SkipWithError("the text was not deleted");
     state.counters["peak_MB"] = PeakMegabytes();
 }
-BENCHMARK(DeleteAllOfEdit1)
-    ->Arg(1 << 20)
-    ->Arg(trelisca::MaxFieldLength)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+BENCHMARK(DeleteAllOfEdit1)->Arg(1 << 20)->Arg(trelisca::MaxFieldLength)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void RefusedPasteIntoEdit1(benchmark::State& state) {
     const trelisca::ErrorBoxPresenter previous = trelisca::SetErrorBoxPresenter([](const QString&, const QString&) {});
