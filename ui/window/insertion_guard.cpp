@@ -76,7 +76,18 @@ bool Admit(const QLineEdit& field, qsizetype inserted, qsizetype removed) {
     return false;
 }
 
-TInsertionGuard::TInsertionGuard(QLineEdit& field) : QObject(&field), field_(&field) { field.installEventFilter(this); }
+TInsertionGuard::TInsertionGuard(QLineEdit& field) : QObject(&field), field_(&field), longest_(field.text().size()) {
+    field.installEventFilter(this);
+    connect(&field, &QLineEdit::textChanged, this,
+            [this](const QString& text) { longest_ = std::max(longest_, text.size()); });
+}
+
+bool TInsertionGuard::AdmitUndo() const {
+    // An undo or redo brings back a text the field held before, at most the
+    // longest it has held; its undo records exist already, so the cost is
+    // counted high.
+    return Admit(*field_, std::max<qsizetype>(longest_ - field_->text().size(), 0), 0);
+}
 
 void TInsertionGuard::Paste(QClipboard::Mode mode) {
     if (field_->isReadOnly()) return;
@@ -92,6 +103,10 @@ void TInsertionGuard::Paste(QClipboard::Mode mode) {
 bool TInsertionGuard::FilterKey(QKeyEvent& event) {
     if (event.matches(QKeySequence::Paste)) {
         Paste(QClipboard::Clipboard);
+        event.accept();
+        return true;
+    }
+    if ((event.matches(QKeySequence::Undo) || event.matches(QKeySequence::Redo)) && !AdmitUndo()) {
         event.accept();
         return true;
     }
@@ -139,6 +154,14 @@ void TInsertionGuard::ShowContextMenu(const QContextMenuEvent& event) {
         } else if (Named(action, "Cu&t")) {
             rewire(action, [this] {
                 if (Admit(*field_, 0, SelectionLength(*field_))) field_->cut();
+            });
+        } else if (Named(action, "&Undo")) {
+            rewire(action, [this] {
+                if (AdmitUndo()) field_->undo();
+            });
+        } else if (Named(action, "&Redo")) {
+            rewire(action, [this] {
+                if (AdmitUndo()) field_->redo();
             });
         } else if (Named(action, "Delete")) {
             rewire(action, [this] {

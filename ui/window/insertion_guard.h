@@ -1,9 +1,9 @@
 // The memory policy of a one-line field: every edit that puts text in or
 // takes text out (typing, paste by key, menu or middle button, a drop, an
-// input method's commit, cut and delete by key or menu) is measured first,
-// and one that would not fit (EditFits) changes nothing and reports
-// "Out of memory." instead of running out inside the toolkit, which cannot
-// recover from that. It works on any QLineEdit, as an event filter.
+// input method's commit, cut, delete, undo and redo by key or menu) is
+// measured first, and one that would not fit (EditFits) changes nothing and
+// reports "Out of memory." instead of running out inside the toolkit, which
+// cannot recover from that. It works on any QLineEdit, as an event filter.
 #pragma once
 
 #include <QClipboard>
@@ -36,12 +36,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool AdmitUndo() const;
     bool FilterKey(QKeyEvent& event);
     bool FilterDrop(QDropEvent& event);
     void ShowContextMenu(const QContextMenuEvent& event);
 
     // The guard is the field's child, so it never outlives the field.
     QLineEdit* field_;
+    qsizetype longest_;
     bool forwarding_ = false;
 };
 

@@ -148,7 +148,22 @@ struct Way {
     bool largeHeld;
     std::function<void(QLineEdit&)> edit;
     QClipboard::Mode source = QClipboard::Clipboard;
+    // For undo and redo: what the field went through before.
+    std::function<void(QLineEdit&)> history = {};
 };
+
+// A large text deleted (for an undo to bring back), or also undone (for a
+// redo to bring back).
+void DeleteLargeText(QLineEdit& field) {
+    field.setText(QString(LargeLength, u'0'));
+    field.selectAll();
+    field.del();
+}
+void DeleteLargeTextAndUndo(QLineEdit& field) {
+    field.setText(QString());
+    field.insert(QString(LargeLength, u'0'));
+    field.undo();
+}
 
 void MiddleClickAtTheEnd(QLineEdit& field) {
     QTest::mouseClick(&field, Qt::MiddleButton, {}, QPoint(field.width() - 4, field.height() / 2));
@@ -190,6 +205,16 @@ Way WayNamed(const QString& name) {
     if (name == QLatin1String("menu Cut")) return {true, [](QLineEdit& field) { TriggerMenuAction(field, "Cu&t"); }};
     if (name == QLatin1String("menu Delete"))
         return {true, [](QLineEdit& field) { TriggerMenuAction(field, "Delete"); }};
+    if (name == QLatin1String("Ctrl+Z"))
+        return {false, key(QKeySequence::Undo), QClipboard::Clipboard, DeleteLargeText};
+    if (name == QLatin1String("menu Undo"))
+        return {false, [](QLineEdit& field) { TriggerMenuAction(field, "&Undo"); }, QClipboard::Clipboard,
+                DeleteLargeText};
+    if (name == QLatin1String("redo key"))
+        return {false, key(QKeySequence::Redo), QClipboard::Clipboard, DeleteLargeTextAndUndo};
+    if (name == QLatin1String("menu Redo"))
+        return {false, [](QLineEdit& field) { TriggerMenuAction(field, "&Redo"); }, QClipboard::Clipboard,
+                DeleteLargeTextAndUndo};
     if (name == QLatin1String("word before the caret")) {
         return {true, [](QLineEdit& field) {
                     field.end(false);
@@ -239,7 +264,11 @@ private slots:
                               "menu Cut",
                               "menu Delete",
                               "word before the caret",
-                              "word after the caret"};
+                              "word after the caret",
+                              "Ctrl+Z",
+                              "menu Undo",
+                              "redo key",
+                              "menu Redo"};
         for (const char* way : ways) {
             QTest::addRow("%s, window field", way) << QString::fromLatin1(way) << true;
             QTest::addRow("%s, toolkit field", way) << QString::fromLatin1(way) << false;
@@ -258,7 +287,9 @@ private slots:
         ErrorBoxRecorder boxes;
         const std::unique_ptr<QLineEdit> field = MakeField(windowField);
         QVERIFY(Shown(*field));
-        if (chosen.largeHeld) {
+        if (chosen.history) {
+            chosen.history(*field);
+        } else if (chosen.largeHeld) {
             field->setText(QString(LargeLength, u'0'));
             field->selectAll();
         } else {
@@ -277,7 +308,10 @@ private slots:
         QVERIFY(field->text() == held);
         QCOMPARE(changes.size(), 0);
         if (chosen.largeHeld) QCOMPARE(QGuiApplication::clipboard()->text(), clip);
-        if (chosen.largeHeld) {
+        if (chosen.history) {
+            // The history stays for a later try.
+            QVERIFY(field->isUndoAvailable() || field->isRedoAvailable());
+        } else if (chosen.largeHeld) {
             QVERIFY(!field->isUndoAvailable());
         } else {
             field->undo();
