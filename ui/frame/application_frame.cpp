@@ -71,14 +71,14 @@ void RequestQuit() {
         Qt::QueuedConnection);
 }
 
-void HandleActionError(QObject*) noexcept {
+void ReportError(const Exception& error) noexcept {
     CancelMouseCapture();
-    VisitCurrentError([](const Exception& error) {
-        if (!dynamic_cast<const EAbort*>(&error)) {
-            ShowErrorBox(error);
-        }
-    });
+    if (!dynamic_cast<const EAbort*>(&error)) {
+        ShowErrorBox(error);
+    }
 }
+
+void HandleActionError(QObject*) noexcept { VisitCurrentError(ReportError); }
 
 QWidget* MainWindow() { return Forms().empty() ? nullptr : Forms().front().window.get(); }
 

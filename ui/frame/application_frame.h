@@ -10,15 +10,20 @@
 #include <QObject>
 #include <QWidget>
 
+#include "core/errors.h"
+
 namespace trelisca {
 
 // Posts the quit message and returns at once; the event loop ends when it
 // takes that message. Further requests before then add nothing.
 void RequestQuit();
 
-// Reports the error being handled (call it only inside a catch block):
-// cancels any mouse capture, then shows the error in the error box, except an
-// EAbort, which shows nothing. The sender is not used.
+// Reports `error`: cancels any mouse capture, then shows the error in the
+// error box, except an EAbort, which shows nothing.
+void ReportError(const Exception& error) noexcept;
+
+// Reports the error being handled (call it only inside a catch block) as
+// ReportError does. The sender is not used.
 void HandleActionError(QObject* sender) noexcept;
 
 // Runs an event handler so that no error escapes into Qt, which is built

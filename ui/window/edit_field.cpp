@@ -2,16 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <new>
 
-#include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
-#include <QMenu>
 #include <QMimeData>
 #include <QPainter>
 #include <QStyle>
@@ -19,8 +15,7 @@
 #include <QStyleOptionFrame>
 #include <QTextCharFormat>
 
-#include "ui/frame/application_frame.h"
-#include "ui/window/insertion_memory.h"
+#include "ui/window/insertion_guard.h"
 
 namespace trelisca {
 namespace {
@@ -36,6 +31,7 @@ bool IsLineControl(const QObject* object) {
 }  // namespace
 
 TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {
+    new TInsertionGuard(*this);
     // The toolkit's field blinks its caret from its line control, measuring
     // the whole text each time; the field blinks its own caret instead.
     for (QObject* child : children()) {
@@ -188,50 +184,6 @@ void TEdit::timerEvent(QTimerEvent* event) {
     }
 }
 
-qsizetype TEdit::SelectedLength() const { return hasSelectedText() ? selectionLength() : 0; }
-
-bool TEdit::GuardedInsert(const QString& inserted) {
-    bool done = false;
-    RunGuarded(this, [&] {
-        if (!EditFits(inserted.size(), SelectedLength(), text().size())) throw std::bad_alloc();
-        insert(inserted);
-        done = true;
-    });
-    return done;
-}
-
-void TEdit::GuardedPaste(QClipboard::Mode mode) {
-    if (isReadOnly()) return;
-    RunGuarded(this, [&] {
-        const QString clip = QGuiApplication::clipboard()->text(mode);
-        if (!EditFits(clip.size(), SelectedLength(), text().size())) throw std::bad_alloc();
-        if (mode == QClipboard::Clipboard) {
-            paste();  // the toolkit's paste keeps its own undo step
-        } else {
-            insert(clip);
-        }
-    });
-}
-
-void TEdit::keyPressEvent(QKeyEvent* event) {
-    if (event == QKeySequence::Paste) {
-        GuardedPaste(QClipboard::Clipboard);
-        event->accept();
-        return;
-    }
-    // A key that puts text in or takes the selection out; the undo record of
-    // a large selection typed over or deleted costs memory too.
-    const bool edits = !event->text().isEmpty() || event == QKeySequence::Delete || event == QKeySequence::Cut ||
-                       event->key() == Qt::Key_Backspace || event == QKeySequence::DeleteEndOfWord ||
-                       event == QKeySequence::DeleteStartOfWord || event == QKeySequence::DeleteCompleteLine;
-    if (edits && !isReadOnly() && !EditFits(event->text().size(), SelectedLength(), text().size())) {
-        RunGuarded(this, [] { throw std::bad_alloc(); });
-        event->accept();
-        return;
-    }
-    QLineEdit::keyPressEvent(event);
-}
-
 void TEdit::ExtendSelectionTo(qsizetype position) {
     const qsizetype anchor = !hasSelectedText()                     ? cursorPosition()
                              : cursorPosition() == selectionStart() ? selectionEnd()
@@ -278,10 +230,6 @@ void TEdit::mouseReleaseEvent(QMouseEvent* event) {
         selecting_ = false;
         if (clipboard->supportsSelection() && hasSelectedText())
             clipboard->setText(selectedText(), QClipboard::Selection);
-    } else if (event->button() == Qt::MiddleButton && clipboard->supportsSelection() && !isReadOnly() &&
-               rect().contains(event->position().toPoint())) {
-        deselect();
-        GuardedPaste(QClipboard::Selection);
     }
     event->accept();
 }
@@ -312,33 +260,6 @@ void TEdit::mouseDoubleClickEvent(QMouseEvent* event) {
     event->accept();
 }
 
-void TEdit::contextMenuEvent(QContextMenuEvent* event) {
-    QMenu* menu = createStandardContextMenu();
-    if (!menu) return;
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    // The toolkit's menu names its actions only by their texts, translated
-    // in its own context and followed by a tab and the shortcut.
-    const auto named = [](const QAction* action, const char* text) {
-        return action->text().section(u'\t', 0, 0) == QCoreApplication::translate("QLineEdit", text);
-    };
-    for (QAction* action : menu->actions()) {
-        if (named(action, "&Paste")) {
-            disconnect(action, &QAction::triggered, nullptr, nullptr);
-            connect(action, &QAction::triggered, this, [this] { GuardedPaste(QClipboard::Clipboard); });
-        } else if (named(action, "Cu&t") || named(action, "Delete")) {
-            const bool cuts = named(action, "Cu&t");
-            disconnect(action, &QAction::triggered, nullptr, nullptr);
-            connect(action, &QAction::triggered, this, [this, cuts] {
-                RunGuarded(this, [this, cuts] {
-                    if (!EditFits(0, SelectedLength(), text().size())) throw std::bad_alloc();
-                    cuts ? cut() : del();
-                });
-            });
-        }
-    }
-    menu->popup(event->globalPos());
-}
-
 void TEdit::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
 
 void TEdit::dragMoveEvent(QDragMoveEvent* event) {
@@ -358,19 +279,11 @@ void TEdit::dropEvent(QDropEvent* event) {
         return;
     }
     setCursorPosition(static_cast<int>(PositionAt(event->position().toPoint())));
-    if (GuardedInsert(dropped)) {
-        event->acceptProposedAction();
-    } else {
-        event->ignore();
-    }
+    event->acceptProposedAction();
+    insert(dropped);
 }
 
 void TEdit::inputMethodEvent(QInputMethodEvent* event) {
-    if (!EditFits(event->commitString().size(), SelectedLength(), text().size())) {
-        RunGuarded(this, [] { throw std::bad_alloc(); });
-        event->ignore();
-        return;
-    }
     QLineEdit::inputMethodEvent(event);
     composed_ = event->preeditString();
     composedCaret_ = static_cast<int>(composed_.size());

@@ -6,15 +6,11 @@
 //   blinks its caret by itself, so that an idle field or a repaint costs the
 //   same for ten characters as for ten million. The toolkit's own drawing
 //   measures and shapes the whole text on every repaint and caret blink.
-// - A paste, a drop, an input-method insertion, or a large selection typed
-//   over, deleted or cut is measured first against the memory the program
-//   can still get; an edit that would not fit changes nothing and reports
-//   "Out of memory." through the frame, instead of running out inside the
-//   toolkit, which cannot recover from that.
+// - Its edits are measured first against the memory the program can still
+//   get, by the insertion guard it installs (insertion_guard).
 #pragma once
 
 #include <QBasicTimer>
-#include <QClipboard>
 #include <QLineEdit>
 #include <QPoint>
 
@@ -36,12 +32,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -60,11 +54,6 @@ private:
     void StopBlink();
     bool CaretShown() const;
 
-    // Inserts `text` at the caret, over the selection, unless it would not
-    // fit in memory; returns whether it did.
-    bool GuardedInsert(const QString& text);
-    qsizetype SelectedLength() const;
-    void GuardedPaste(QClipboard::Mode mode);
     void SelectWordAt(qsizetype position);
     void ExtendSelectionTo(qsizetype position);
 

@@ -1,5 +1,6 @@
-// The real window given a ten-megabyte paste into Edit1, for edit_field_test
-// to run under an address-space limit. Prints one line per step, and every
+// The real window given a paste of four million characters into Edit1 (a
+// length the field takes when memory allows), for edit_field_test to run
+// under an address-space limit. Prints one line per step, and every
 // error box as "box|<text>" instead of showing it:
 //   typed|<Edit1>|<Edit2 shown or hidden>|<Edit2>
 //   pasted|<Edit1, or its length>|<Edit2 shown or hidden>
@@ -19,7 +20,7 @@ using namespace trelisca;
 
 namespace {
 
-constexpr qsizetype PasteLength = 10 * 1024 * 1024;
+constexpr qsizetype PasteLength = 4 * 1024 * 1024;
 
 void Print(const QString& line) {
     std::printf("%s\n", line.toUtf8().constData());
