@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -25,6 +26,10 @@ struct HeldMessage {
 
 QtMessageHandler previousHandler = nullptr;
 std::string programName;
+// The toolkit calls the handler from any of its threads, at once: the held
+// messages and whether they are still held are read and changed under the
+// lock.
+std::mutex heldLock;
 bool starting = false;
 std::vector<HeldMessage> heldMessages;
 
@@ -34,10 +39,14 @@ std::string FirstLine(const QString& text) { return text.section(u'\n', 0, 0).tr
 
 [[noreturn]] void EndWithReason(const QString& fatalMessage) {
     std::string reason;
-    for (const HeldMessage& held : heldMessages) {
-        if (held.type == QtWarningMsg || held.type == QtCriticalMsg) {
-            reason = FirstLine(held.text);
-            break;
+    {
+        // Held for good: the process ends without letting another go.
+        heldLock.lock();
+        for (const HeldMessage& held : heldMessages) {
+            if (held.type == QtWarningMsg || held.type == QtCriticalMsg) {
+                reason = FirstLine(held.text);
+                break;
+            }
         }
     }
     if (reason.empty()) reason = FirstLine(fatalMessage);
@@ -53,9 +62,12 @@ void HandleMessage(QtMsgType type, const QMessageLogContext& context, const QStr
     if (type == QtFatalMsg) {
         EndWithReason(message);
     }
-    if (starting && IsPlatformCategory(context.category)) {
-        heldMessages.push_back({type, context.category, message});
-        return;
+    if (IsPlatformCategory(context.category)) {
+        const std::lock_guard hold(heldLock);
+        if (starting) {
+            heldMessages.push_back({type, context.category, message});
+            return;
+        }
     }
     previousHandler(type, context, message);
 }
@@ -69,8 +81,13 @@ void EndOnFatalToolkitMessage() {
 }
 
 void ToolkitStarted() {
-    starting = false;
-    for (const HeldMessage& held : std::exchange(heldMessages, {})) {
+    std::vector<HeldMessage> passOn;
+    {
+        const std::lock_guard hold(heldLock);
+        starting = false;
+        passOn = std::exchange(heldMessages, {});
+    }
+    for (const HeldMessage& held : passOn) {
         const QMessageLogContext context(nullptr, 0, nullptr, held.category.c_str());
         previousHandler(held.type, context, held.text);
     }
