@@ -6,6 +6,7 @@
 
 #include <QApplication>
 
+#include "ui/frame/application_object.h"
 #include "ui/frame/current_error.h"
 #include "ui/frame/error_box.h"
 #include "ui/frame/platform_window_loss.h"
@@ -86,17 +87,35 @@ void RunMessageLoop() {
     }
     window->show();
     QuitWhenPlatformWindowIsLost(*window);
-    QApplication::exec();
+    for (;;) {
+        try {
+            QApplication::exec();
+            return;
+        } catch (...) {
+            // Raised by the toolkit between two events, outside notify (most
+            // often memory running out): reported as an action's error would
+            // be, and the loop goes on.
+            HandleActionError(nullptr);
+        }
+    }
 }
 
 void ExitProgram(int code) {
-    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            window->hide();
+    // The live application only: after a failed construction instance()
+    // names freed memory.
+    if (TApplication* application = LiveApplication()) {
+        try {
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                window->hide();
+            }
+        } catch (...) {
+            // No memory for the list: the windows go with the forms below.
         }
+        DestroyForms();
+        delete application;
+    } else {
+        DestroyForms();
     }
-    DestroyForms();
-    delete QCoreApplication::instance();
     std::exit(code);
 }
 

@@ -37,17 +37,20 @@ void LimitHelperThreadStacks() {
 }  // namespace
 
 void RunProgram(int& argc, char** argv, void (*createMainForm)(), const StartUpOptions& options) {
-    EndAtOnceOnTerminationSignals();
-    // A desktop program outlives a closed standard error: writing to a pipe
-    // that nobody reads fails with EPIPE instead of ending the process.
-    std::signal(SIGPIPE, SIG_IGN);
-    EndOnFatalToolkitMessage();
-    // The arithmetic is emulated in integer code and touches no floating-point
-    // unit settings, so there are none to establish here.
+    // First, so that reporting a failure of any later step needs no memory.
     PrepareErrorKinds();
-    StepAroundUnresponsiveSessionBus();
-    LimitHelperThreadStacks();
+    // Every step that can fail, running out of memory included, inside the
+    // try: an error anywhere ends in the start-up report and exit code 1.
     try {
+        EndAtOnceOnTerminationSignals();
+        // A desktop program outlives a closed standard error: writing to a pipe
+        // that nobody reads fails with EPIPE instead of ending the process.
+        std::signal(SIGPIPE, SIG_IGN);
+        EndOnFatalToolkitMessage();
+        // The arithmetic is emulated in integer code and touches no floating-point
+        // unit settings, so there are none to establish here.
+        StepAroundUnresponsiveSessionBus();
+        LimitHelperThreadStacks();
         ReadFormatSettings(options.localeRoot);
         TApplication* application = CreateApplication(argc, argv);
         ToolkitStarted();
@@ -57,7 +60,11 @@ void RunProgram(int& argc, char** argv, void (*createMainForm)(), const StartUpO
         // end the program at once.
         new TerminationSignals(application);
     } catch (...) {
-        ToolkitStarted();
+        try {
+            ToolkitStarted();
+        } catch (...) {
+            // The held-back warnings are lost; the report below matters more.
+        }
         ReportStartUpError();
         ExitProgram(1);
     }

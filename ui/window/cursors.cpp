@@ -92,7 +92,10 @@ QCursor CursorFromArt(const CursorArt& art, int hotX, int hotY) {
     QImage black(CursorSide, CursorSide, QImage::Format_MonoLSB);
     QImage opaque(CursorSide, CursorSide, QImage::Format_MonoLSB);
     // Index 1 is black: a set bit of a bitmap.
-    const QList<QRgb> colours{qRgb(255, 255, 255), qRgb(0, 0, 0)};
+    // Appended, not listed: the toolkit's list built from an initialiser list
+    // does not check its allocation, and a failed one crashes here.
+    QList<QRgb> colours;
+    colours << qRgb(255, 255, 255) << qRgb(0, 0, 0);
     black.setColorTable(colours);
     opaque.setColorTable(colours);
     black.fill(0);
