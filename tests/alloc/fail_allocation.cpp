@@ -3,9 +3,11 @@
 // in every form, calls them and so fails too) and forward to the C library's
 // own allocator.
 //
-//   TRELISCA_FAIL_ALLOCATION=N         fail the Nth allocation counted from
-//                                      the load, on any thread (0 or unset:
-//                                      fail none)
+//   TRELISCA_FAIL_ALLOCATION=N         fail the Nth allocation of the
+//                                      process, on any thread (0 or unset:
+//                                      fail none); those made before this
+//                                      library's start, the first hundred or
+//                                      so, are counted but cannot fail
 //   TRELISCA_FAIL_ALLOCATION_REPORT=f  append one line to f when it fails
 //
 // A program that wants to fail an allocation of one step of its own, rather
