@@ -129,7 +129,11 @@ bool calcola = false;
 
 void CreateWindow() {
     CreateMainForm(Form1);
-    QTimer::singleShot(0, [] {
+    // A repeating timer: should the failed allocation be one of a delivery
+    // of this timer's event (reported in a box, as any), the next one comes.
+    auto* loopRuns = new QTimer(Form1);
+    QObject::connect(loopRuns, &QTimer::timeout, [loopRuns] {
+        loopRuns->stop();
         if (calcola) {
             RunCalcola();
             return;
@@ -138,6 +142,7 @@ void CreateWindow() {
         Print(QStringLiteral("running %1").arg(allocationsCounted ? allocationsCounted() : -1));
         RequestQuit();
     });
+    loopRuns->start(20);
 }
 
 }  // namespace

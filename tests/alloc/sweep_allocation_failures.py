@@ -88,14 +88,15 @@ def toolkit_frames_above_program(frames):
 def program_owns(failure, crash, catches):
     """The program's own failure: its code asked for the memory, or it caught
     the error and then ended by a signal in its own code or in a toolkit
-    function it called directly (at most two toolkit frames above it), or
-    ended badly without a signal."""
+    function it called directly (at most two toolkit frames above it). An
+    error the toolkit raised crossed the toolkit's frames, which are built
+    without exception support and may be left inconsistent (a lock never
+    released, a widget listed but gone): what happens next in the toolkit is
+    the toolkit's."""
     if failure[3] == "program":
         return True
-    if not any(caught[3] == "program" for caught in catches):
+    if crash is None or not any(caught[3] == "program" for caught in catches):
         return False
-    if crash is None:
-        return True
     depth = toolkit_frames_above_program(crash[4:])
     return depth is not None and depth <= 2
 

@@ -4,6 +4,8 @@
 
 #include <csignal>
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 
 #include "text/format_settings.h"
 #include "ui/frame/application_frame.h"
@@ -66,7 +68,12 @@ void RunProgram(int& argc, char** argv, void (*createMainForm)(), const StartUpO
             // The held-back warnings are lost; the report below matters more.
         }
         ReportStartUpError();
-        ExitProgram(1);
+        // Not ExitProgram's steps: the error may have crossed the toolkit's
+        // frames part-way through making a widget, which the toolkit then
+        // still lists though it is gone, so nothing of the toolkit is touched
+        // again.
+        std::fflush(nullptr);
+        std::_Exit(1);
     }
     RunMessageLoop();
     ExitProgram(0);
