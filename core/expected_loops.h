@@ -3,6 +3,7 @@
 // arithmetic with every partial sum narrowed to a six-byte real.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "core/real6.h"
@@ -17,10 +18,17 @@ Real6 ExpectedKnots(std::int32_t n);
 
 // One nested call per term, adding each 64-bit reciprocal to the narrowed sum
 // of the terms before it. n < 2 (zero and negatives too) gives n itself.
-// It runs on a stack reserved for it (core/stack_reserve.h), whatever the
+// It runs on a stack reserved for it (core/stack/stack_reserve.h), whatever the
 // process's stack limit; a larger n raises EStackOverflow instead of
 // exhausting that stack.
 Real6 ExpectedKnotsRecursive(std::int32_t n);
+
+// Stack bytes ExpectedKnotsRecursive(n) takes for its levels in this build
+// (the frames its innermost level calls come on top, within the margin of
+// core/stack/stack_reserve.h): n levels of RecursionLevelBytes(), measured
+// on the recursion's own code at its first use.
+std::size_t RecursionStackBytes(std::int32_t n);
+std::size_t RecursionLevelBytes();
 
 // Term by term in increasing k, each reciprocal narrowed to a six-byte real
 // before it is added. n <= 0 gives zero. Gives the bytes of that term-by-term

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 
+#include "ui/frame/application_object.h"
 #include "ui/frame/close_while_modal.h"
 #include "ui/frame/current_error.h"
 #include "ui/frame/error_box.h"
@@ -87,24 +88,48 @@ void AdoptForm(std::unique_ptr<QWidget> window, std::function<void()> forget) {
     Forms().push_back({std::move(window), std::move(forget)});
 }
 
-void RunMessageLoop() {
+void ShowMainWindow() {
     QWidget* window = MainWindow();
     if (!window) {
         return;
     }
     window->show();
     QuitWhenPlatformWindowIsLost(*window);
-    QApplication::exec();
+}
+
+void RunMessageLoop() {
+    if (!MainWindow()) {
+        return;
+    }
+    for (;;) {
+        try {
+            QApplication::exec();
+            return;
+        } catch (...) {
+            // Raised by the toolkit between two events, outside notify (most
+            // often memory running out): reported as an action's error would
+            // be, and the loop goes on.
+            HandleActionError(nullptr);
+        }
+    }
 }
 
 void ExitProgram(int code) {
-    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            window->hide();
+    // The live application only: after a failed construction instance()
+    // names freed memory.
+    if (TApplication* application = LiveApplication()) {
+        try {
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                window->hide();
+            }
+        } catch (...) {
+            // No memory for the list: the windows go with the forms below.
         }
+        DestroyForms();
+        delete application;
+    } else {
+        DestroyForms();
     }
-    DestroyForms();
-    delete QCoreApplication::instance();
     std::exit(code);
 }
 

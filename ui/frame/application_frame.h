@@ -76,8 +76,12 @@ void CreateMainForm(Form*& reference) {
     form->winId();
 }
 
-// Shows the main window and processes events until the quit message is
-// taken. Returns at once when there is no main window.
+// Shows the main window and watches for the loss of its platform window; the
+// last step of start-up, so that a failure here is a start-up error.
+void ShowMainWindow();
+
+// Processes events until the quit message is taken. Returns at once when
+// there is no main window.
 void RunMessageLoop();
 
 // Hides the program's windows, destroys the main window and the application

@@ -12,7 +12,17 @@
 
 namespace trelisca {
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+namespace {
+
+TApplication* liveApplication = nullptr;
+
+}  // namespace
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) { liveApplication = this; }
+
+TApplication::~TApplication() { liveApplication = nullptr; }
+
+TApplication* LiveApplication() { return liveApplication; }
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {
     try {

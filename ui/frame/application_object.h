@@ -13,11 +13,18 @@ class TApplication : public QApplication {
     Q_OBJECT
 public:
     TApplication(int& argc, char** argv);
+    ~TApplication() override;
 
     // Last resort only: every handler already runs guarded, so an error
     // arriving here has crossed Qt frames; it is reported all the same.
     bool notify(QObject* receiver, QEvent* event) override;
 };
+
+// The application object from the end of its construction to the start of
+// its destruction, else null. Unlike QCoreApplication::instance(), never a
+// dangling pointer: a construction that fails part-way leaves that one naming
+// freed memory.
+TApplication* LiveApplication();
 
 // Creates the application object: Fusion style, the title derived from the
 // executable's file name as applicationName (never a display name, which Qt

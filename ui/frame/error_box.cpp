@@ -9,6 +9,7 @@
 #include <QWindow>
 
 #include "ui/frame/application_frame.h"
+#include "ui/frame/application_object.h"
 #include "ui/frame/application_title.h"
 #include "ui/frame/stop_box.h"
 
@@ -21,10 +22,12 @@ ErrorBoxPresenter& CurrentPresenter() {
     return presenter;
 }
 
-// Last way out when even the box fails (no memory, no display).
+// Last way out when even the box fails (no memory, no display): one line,
+// the text's line breaks written as spaces.
 void WriteToStandardError(const QString& caption, const QString& text) noexcept {
     try {
-        std::fprintf(stderr, "%s: %s\n", caption.toLocal8Bit().constData(), text.toLocal8Bit().constData());
+        const QString line = caption + QStringLiteral(": ") + QString(text).replace(u'\n', u' ');
+        std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
     } catch (...) {
         std::fputs("error box could not be shown\n", stderr);
     }
@@ -46,7 +49,7 @@ void BelongToMainWindow(QWidget& box) {
 // The real box: application-modal, so no click or key reaches another window
 // while it is up; the window that was active before is activated again after.
 void PresentStopBox(const QString& caption, const QString& text) {
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    if (!LiveApplication()) {
         WriteToStandardError(caption, text);
         return;
     }

@@ -4,6 +4,8 @@
 
 #include <csignal>
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 
 #include "text/format_settings.h"
 #include "ui/frame/application_frame.h"
@@ -38,20 +40,23 @@ void LimitHelperThreadStacks() {
 }  // namespace
 
 void RunProgram(int& argc, char** argv, void (*createMainForm)(), const StartUpOptions& options) {
-    EndAtOnceOnTerminationSignals();
-    // A desktop program outlives a closed standard error: writing to a pipe
-    // that nobody reads fails with EPIPE instead of ending the process.
-    std::signal(SIGPIPE, SIG_IGN);
-    // Likewise a standard error to a file past the file size limit.
-    std::signal(SIGXFSZ, SIG_IGN);
-    EndOnFatalToolkitMessage();
-    // The arithmetic is emulated in integer code and touches no floating-point
-    // unit settings, so there are none to establish here.
+    // First, so that reporting a failure of any later step needs no memory.
     PrepareErrorKinds();
-    EndUnlessWaylandDisplayAnswers();
-    StepAroundUnresponsiveSessionBus();
-    LimitHelperThreadStacks();
+    // Every step that can fail, running out of memory included, inside the
+    // try: an error anywhere ends in the start-up report and exit code 1.
     try {
+        EndAtOnceOnTerminationSignals();
+        // A desktop program outlives a closed standard error: writing to a pipe
+        // that nobody reads fails with EPIPE instead of ending the process.
+        std::signal(SIGPIPE, SIG_IGN);
+        // Likewise a standard error to a file past the file size limit.
+        std::signal(SIGXFSZ, SIG_IGN);
+        EndOnFatalToolkitMessage();
+        // The arithmetic is emulated in integer code and touches no floating-point
+        // unit settings, so there are none to establish here.
+        EndUnlessWaylandDisplayAnswers();
+        StepAroundUnresponsiveSessionBus();
+        LimitHelperThreadStacks();
         ReadFormatSettings(options.localeRoot);
         TApplication* application = CreateApplication(argc, argv);
         ToolkitStarted();
@@ -60,10 +65,20 @@ void RunProgram(int& argc, char** argv, void (*createMainForm)(), const StartUpO
         // Only now can the loop take log-off and shut-down; until here they
         // end the program at once.
         new TerminationSignals(application);
+        ShowMainWindow();
     } catch (...) {
-        ToolkitStarted();
+        try {
+            ToolkitStarted();
+        } catch (...) {
+            // The held-back warnings are lost; the report below matters more.
+        }
         ReportStartUpError();
-        ExitProgram(1);
+        // Not ExitProgram's steps: the error may have crossed the toolkit's
+        // frames part-way through making a widget, which the toolkit then
+        // still lists though it is gone, so nothing of the toolkit is touched
+        // again.
+        std::fflush(nullptr);
+        std::_Exit(1);
     }
     RunMessageLoop();
     ExitProgram(0);

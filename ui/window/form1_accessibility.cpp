@@ -16,8 +16,13 @@ QAccessibleInterface* Form1Accessible(const QString& className, QObject* object)
         return nullptr;
     auto* window = qobject_cast<QWidget*>(object);
     if (window == nullptr || !window->isWindow()) return nullptr;
-    // A window's accessible name is its caption.
-    return new QAccessibleWidget(window, QAccessible::Window);
+    // A window's accessible name is its caption. The toolkit calls this and
+    // takes no exception: out of memory, the toolkit's own object stands in.
+    try {
+        return new QAccessibleWidget(window, QAccessible::Window);
+    } catch (...) {
+        return nullptr;
+    }
 }
 
 }  // namespace

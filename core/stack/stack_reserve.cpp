@@ -1,11 +1,11 @@
-#include "core/stack_reserve.h"
+#include "core/stack/stack_reserve.h"
 
 #include <pthread.h>
 #include <sys/mman.h>
 #include <ucontext.h>
 #include <unistd.h>
 
-#include "core/errors.h"
+#include <new>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define TRELISCA_ASAN_FIBERS 1
@@ -23,29 +23,35 @@ namespace trelisca {
 
 namespace {
 
-// One mapping: the guard page at its low end, the stack above it.
-class StackMapping {
-public:
-    StackMapping() : guardBytes_(static_cast<std::size_t>(sysconf(_SC_PAGESIZE))) {
-        void* base = mmap(nullptr, guardBytes_ + ReservedStackBytes, PROT_READ | PROT_WRITE,
-                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
-        if (base == MAP_FAILED) throw EOutOfMemory();
-        base_ = static_cast<char*>(base);
-        if (mprotect(base_, guardBytes_, PROT_NONE) != 0) {
-            munmap(base_, guardBytes_ + ReservedStackBytes);
-            throw EOutOfMemory();
-        }
-    }
-    ~StackMapping() { munmap(base_, guardBytes_ + ReservedStackBytes); }
-    StackMapping(const StackMapping&) = delete;
-    StackMapping& operator=(const StackMapping&) = delete;
+// One mapping: the guard page at its low end, the stack above it. Plain
+// data, so that a thread_local of it registers no destructor (which needs
+// memory); a thread's mapping is released by the key's destructor below.
+struct StackMapping {
+    char* base = nullptr;
+    std::size_t bytes = 0;  // guard page included
 
-    void* Bottom() const { return base_ + guardBytes_; }
+    void* Bottom() const { return base + PageBytes(); }
+    std::size_t StackBytes() const { return bytes - PageBytes(); }
 
-private:
-    std::size_t guardBytes_;
-    char* base_ = nullptr;
+    static std::size_t PageBytes() { return static_cast<std::size_t>(sysconf(_SC_PAGESIZE)); }
 };
+
+void Unmap(StackMapping& mapping) {
+    if (mapping.base) munmap(mapping.base, mapping.bytes);
+    mapping = {};
+}
+
+// A stack of `stackBytes` and its guard page, or an empty mapping.
+StackMapping Map(std::size_t stackBytes) {
+    const std::size_t page = StackMapping::PageBytes();
+    const std::size_t bytes = page + (stackBytes + page - 1) / page * page;
+    void* base =
+        mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
+    if (base == MAP_FAILED) return {};
+    StackMapping mapping{static_cast<char*>(base), bytes};
+    if (mprotect(mapping.base, page, PROT_NONE) != 0) Unmap(mapping);
+    return mapping;
+}
 
 // What the switched-to side needs; makecontext passes only int arguments, and
 // the program is single-threaded, but a thread_local keeps tests that call
@@ -78,12 +84,37 @@ void RunEntry() {
     // Returning resumes current.caller through uc_link.
 }
 
-// Mapped on the thread's first call and kept for the next ones: a fresh
-// mapping each time would cost more than a whole short sum. Pages the deepest
-// recursion touched stay committed, at most the few hundred KiB it used.
-StackMapping& ThreadStack() {
-    thread_local StackMapping stack;
-    return stack;
+thread_local StackMapping threadStack;
+
+void UnmapThreadStack(void*) { Unmap(threadStack); }
+
+// Registers the release of the calling thread's stack at its exit; returns
+// false when it cannot.
+bool ReleaseAtThreadExit() {
+    static pthread_key_t key;
+    static const bool created = pthread_key_create(&key, UnmapThreadStack) == 0;
+    // Any non-null value makes the key's destructor run.
+    return created && pthread_setspecific(key, &threadStack) == 0;
+}
+
+// The thread's stack, with room for `bytes` and the margin. Mapped on the
+// thread's first call and kept for the next ones: a fresh mapping each time
+// would cost more than a whole short sum. Pages the deepest recursion touched
+// stay committed, at most the few hundred KiB it used.
+StackMapping& ThreadStack(std::size_t bytes) {
+    const std::size_t need = bytes + StackMarginBytes;
+    if (threadStack.base && threadStack.StackBytes() >= need) return threadStack;
+    Unmap(threadStack);
+    StackMapping mapping = need <= ReservedStackBytes ? Map(ReservedStackBytes) : StackMapping{};
+    // Under a tight address-space limit, only what this call needs.
+    if (!mapping.base) mapping = Map(need);
+    if (!mapping.base) throw std::bad_alloc();
+    if (!ReleaseAtThreadExit()) {
+        Unmap(mapping);
+        throw std::bad_alloc();
+    }
+    threadStack = mapping;
+    return threadStack;
 }
 
 // The lowest address of the thread's stack, as the C library reports it (for
@@ -109,31 +140,31 @@ std::size_t CallerStackRoom() {
     return room > StackMarginBytes ? room - StackMarginBytes : 0;
 }
 
-void CallOnReservedStack(void (*entry)(void*), void* context) {
+void CallOnReservedStack(std::size_t bytes, void (*entry)(void*), void* context) {
     // Already on the reserved stack, whose room is the reason for switching.
     if (currentSwitch) {
         entry(context);
         return;
     }
-    StackMapping& stack = ThreadStack();
+    StackMapping& stack = ThreadStack(bytes);
     Switch current{entry, context, {}};
     ucontext_t callee{};
-    if (getcontext(&callee) != 0) throw EOutOfMemory();
+    if (getcontext(&callee) != 0) throw std::bad_alloc();
     callee.uc_stack.ss_sp = stack.Bottom();
-    callee.uc_stack.ss_size = ReservedStackBytes;
+    callee.uc_stack.ss_size = stack.StackBytes();
     callee.uc_link = &current.caller;
     makecontext(&callee, RunEntry, 0);
 
     Switch* const outer = std::exchange(currentSwitch, &current);
 #ifdef TRELISCA_ASAN_FIBERS
-    __sanitizer_start_switch_fiber(&current.callerFakeStack, stack.Bottom(), ReservedStackBytes);
+    __sanitizer_start_switch_fiber(&current.callerFakeStack, stack.Bottom(), stack.StackBytes());
 #endif
     const int switched = swapcontext(&current.caller, &callee);
 #ifdef TRELISCA_ASAN_FIBERS
     __sanitizer_finish_switch_fiber(current.callerFakeStack, nullptr, nullptr);
 #endif
     currentSwitch = outer;
-    if (switched != 0) throw EOutOfMemory();
+    if (switched != 0) throw std::bad_alloc();
 }
 
 }  // namespace trelisca
