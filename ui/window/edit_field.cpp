@@ -45,7 +45,11 @@ TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {
         RestartBlink();
         update();
     };
-    connect(this, &QLineEdit::textChanged, this, changed);
+    Remeasure();
+    connect(this, &QLineEdit::textChanged, this, [this, changed] {
+        Remeasure();
+        changed();
+    });
     connect(this, &QLineEdit::cursorPositionChanged, this, changed);
     connect(this, &QLineEdit::selectionChanged, this, changed);
 }
@@ -55,19 +59,43 @@ bool TEdit::eventFilter(QObject* watched, QEvent* event) {
     return QLineEdit::eventFilter(watched, event);
 }
 
+void TEdit::Remeasure() { metrics_ = MeasureLine(text() + composed_, font()); }
+
+void TEdit::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange) Remeasure();
+    QLineEdit::changeEvent(event);
+}
+
 QRect TEdit::LineRect() const {
     QStyleOptionFrame panel;
     initStyleOption(&panel);
     const QRect r = style()->subElementRect(QStyle::SE_LineEditContents, &panel, this).marginsRemoved(textMargins());
-    const QFontMetrics metrics = fontMetrics();
-    int top = r.y() + (r.height() - metrics.height() + 1) / 2;
+    // The line is as tall as the text's ink where that is taller than the
+    // font, as in the toolkit's field.
+    const int height = std::max(metrics_.inkHeight, fontMetrics().height());
+    int top = r.y() + (r.height() - height + 1) / 2;
     if (alignment() & Qt::AlignTop) top = r.y() + VerticalMargin;
-    if (alignment() & Qt::AlignBottom) top = r.y() + r.height() - metrics.height() - VerticalMargin;
-    return {r.x() + HorizontalMargin, top, r.width() - 2 * HorizontalMargin, metrics.height()};
+    if (alignment() & Qt::AlignBottom) top = r.y() + r.height() - height - VerticalMargin;
+    return {r.x() + HorizontalMargin, top, r.width() - 2 * HorizontalMargin, height};
 }
 
 qreal TEdit::TextLeft(const TextPiece& piece) const {
     return LineRect().x() - (piece.X(scroll_.origin) + scroll_.offset);
+}
+
+qreal TEdit::TextTop(const TextPiece& piece) const {
+    const qreal baseline = LineRect().y() - (std::round(metrics_.ascent) - fontMetrics().ascent()) + metrics_.ascent;
+    return baseline - piece.Line().ascent();
+}
+
+TextPiece TEdit::ComposingPiece() const {
+    return VisiblePieceComposing(text(), font(), LineRect().width(), scroll_, cursorPosition(), composed_,
+                                 composedFormats_);
+}
+
+int TEdit::CaretInLayout(TextPiece& piece) const {
+    return static_cast<int>(cursorPosition() - piece.Start()) +
+           (piece.Layout().preeditAreaText().isEmpty() ? 0 : composedCaret_);
 }
 
 void TEdit::Rescroll() {
@@ -97,16 +125,13 @@ void TEdit::paintEvent(QPaintEvent* event) {
         style()->subElementRect(QStyle::SE_LineEditContents, &panel, this).marginsRemoved(textMargins());
     painter.setClipRect(contents);
     Rescroll();
-    const QRect line = LineRect();
-    TextPiece piece =
-        VisiblePieceComposing(text(), font(), line.width(), scroll_, cursorPosition(), composed_, composedFormats_);
+    TextPiece piece = ComposingPiece();
     // Past the caret, the layout's positions count the composed text too.
     const qsizetype composing = piece.Layout().preeditAreaText().size();
     const auto inLayout = [&](qsizetype position) {
         return position - piece.Start() + (position > cursorPosition() ? composing : 0);
     };
-    const QFontMetrics metrics = fontMetrics();
-    const QPointF topLeft(TextLeft(piece), line.y() - (std::round(piece.Line().ascent()) - metrics.ascent()));
+    const QPointF topLeft(TextLeft(piece), TextTop(piece));
 
     const QPalette& pal = palette();
     painter.setPen(pal.text().color());
@@ -125,8 +150,7 @@ void TEdit::paintEvent(QPaintEvent* event) {
     }
     piece.Layout().draw(&painter, topLeft, selections, contents);
     if (CaretShown() && cursorPosition() >= piece.Start() && cursorPosition() <= piece.End()) {
-        const qsizetype caret = inLayout(cursorPosition()) + (composing ? composedCaret_ : 0);
-        piece.Layout().drawCursor(&painter, topLeft, static_cast<int>(caret),
+        piece.Layout().drawCursor(&painter, topLeft, CaretInLayout(piece),
                                   style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, this));
     }
 }
@@ -138,11 +162,16 @@ qsizetype TEdit::PositionAt(QPoint point) const {
 }
 
 QRect TEdit::CaretRect() const {
-    const QRect line = LineRect();
-    const TextPiece piece = VisiblePiece(text(), font(), line.width(), scroll_);
-    const int x = static_cast<int>(std::round(TextLeft(piece) + piece.X(cursorPosition())));
+    // The toolkit's rectangle: some pixels either side of the caret, from
+    // the top of the text to one row below its line, which covers the caret
+    // at every size of font.
+    TextPiece piece = ComposingPiece();
+    const qreal caretX = piece.Line().cursorToX(CaretInLayout(piece));
+    const int x = static_cast<int>(std::round(TextLeft(piece) + caretX));
+    const int y = static_cast<int>(std::round(TextTop(piece) + piece.Line().ascent() - metrics_.ascent));
     const int width = style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, this);
-    return {x - width, line.y(), 2 * width + 1, line.height()};
+    const int height = static_cast<int>(std::ceil(metrics_.ascent + metrics_.descent)) + 1;
+    return {x - 5, y, width + 9, height};
 }
 
 QVariant TEdit::inputMethodQuery(Qt::InputMethodQuery query) const {
@@ -375,6 +404,7 @@ void TEdit::inputMethodEvent(QInputMethodEvent* event) {
     composed_ = event->preeditString();
     composedCaret_ = static_cast<int>(composed_.size());
     composedFormats_.clear();
+    Remeasure();
     for (const QInputMethodEvent::Attribute& attribute : event->attributes()) {
         if (attribute.type == QInputMethodEvent::Cursor) {
             composedCaret_ = attribute.start;

@@ -49,12 +49,21 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // The text area inside the frame, as the toolkit's field computes it.
     QRect LineRect() const;
     qreal TextLeft(const TextPiece& piece) const;
+    // The y at which `piece` is drawn so that its baseline is the one the
+    // toolkit's field gives the whole text.
+    qreal TextTop(const TextPiece& piece) const;
+    void Remeasure();
+    // The visible piece with the text being composed, and the caret's
+    // position in its layout.
+    TextPiece ComposingPiece() const;
+    int CaretInLayout(TextPiece& piece) const;
     void Rescroll();
     void RestartBlink();
     void StopBlink();
@@ -74,6 +83,7 @@ private:
     int composedCaret_ = 0;
     QList<QTextLayout::FormatRange> composedFormats_;
 
+    LineMetrics metrics_;
     TextScroll scroll_;
     QBasicTimer blink_;
     bool caretOn_ = true;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QFontMetrics>
+#include <QSet>
 #include <QTextOption>
 
 namespace trelisca {
@@ -87,6 +89,39 @@ qsizetype TextPiece::PositionAt(qreal x) const {
 }
 
 qsizetype TextPiece::CharacterAt(qreal x) const { return start_ + Line().xToCursor(x, QTextLine::CursorOnCharacter); }
+
+namespace {
+
+// The toolkit shapes a text in runs of at most this many characters, and its
+// ink height is that of the tallest run.
+constexpr qsizetype MeasuredPiece = 4096;
+
+void MeasureInto(const QString& piece, const QFont& font, LineMetrics& metrics) {
+    QTextLayout layout(DisplayText(piece), font);
+    QTextOption option = layout.textOption();
+    option.setFlags(QTextOption::IncludeTrailingSpaces);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    metrics.ascent = std::max(metrics.ascent, line.ascent());
+    metrics.descent = std::max(metrics.descent, line.descent());
+    metrics.inkHeight = std::max(metrics.inkHeight, QFontMetrics(font).boundingRect(piece).height());
+}
+
+}  // namespace
+
+LineMetrics MeasureLine(const QString& text, const QFont& font) {
+    LineMetrics metrics;
+    QSet<QStringView> measured;
+    for (qsizetype start = 0; start < text.size() || start == 0; start += MeasuredPiece) {
+        const QStringView piece = QStringView(text).mid(start, MeasuredPiece);
+        if (measured.contains(piece)) continue;
+        measured.insert(piece);
+        MeasureInto(piece.toString(), font, metrics);
+    }
+    return metrics;
+}
 
 qsizetype PieceLength(qreal width) { return std::max<qsizetype>(64, static_cast<qsizetype>(std::ceil(width))); }
 

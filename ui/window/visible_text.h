@@ -63,6 +63,23 @@ TextPiece VisiblePieceComposing(const QString& text, const QFont& font, qreal wi
                                 qsizetype caret, const QString& composed,
                                 const QList<QTextLayout::FormatRange>& formats);
 
+// What the toolkit's field takes from its whole text to place its line: the
+// ascent and descent of the fonts the text uses and the height of its ink.
+// A text's fallback fonts (for emoji, say) can be taller than its own, which
+// moves the whole line, wherever in the text they are.
+struct LineMetrics {
+    qreal ascent = 0;
+    qreal descent = 0;
+    int inkHeight = 0;  // the height of the text's bounding rectangle
+};
+
+// Measures `text` once, for an edit. A long text is measured as the toolkit
+// shapes it, in runs of 4096 characters, each distinct run once, so a text
+// that repeats itself (ten million zeros) costs little more than hashing it.
+// The toolkit starts a new run at each blank and change of script too, so a
+// long text mixing scripts can get a pixel more or less here than there.
+LineMetrics MeasureLine(const QString& text, const QFont& font);
+
 // The number of characters laid out for a field of `width` pixels: enough to
 // fill it with characters one pixel wide.
 qsizetype PieceLength(qreal width);

@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFile>
+#include <QFontInfo>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -24,6 +25,7 @@
 #include "tests/ui/frame/frame_test_main.h"
 #include "tests/ui/window/form_test_support.h"
 #include "ui/window/edit_field.h"
+#include "ui/window/form1_layout.h"
 
 namespace trelisca {
 
@@ -31,7 +33,7 @@ namespace {
 
 // Edit1's size and font.
 void StyleLikeEdit1(QLineEdit& field) {
-    QFont font(QStringLiteral("MS Sans Serif"));
+    QFont font(QString::fromLatin1(FormFontFamily));
     font.setPixelSize(19);
     font.setBold(true);
     field.setFont(font);
@@ -86,6 +88,13 @@ class EditFieldTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() {
+        QLineEdit edit;
+        StyleLikeEdit1(edit);
+        QVERIFY2(QFontInfo(edit.font()).family() == QString::fromLatin1(FormFontFamily),
+                 "both fields draw in Liberation Sans (Debian package fonts-liberation)");
+    }
+
     void drawsLikeTheToolkitField_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("caret");
@@ -120,6 +129,34 @@ private slots:
             const QPoint point(x, field.height() / 2);
             QCOMPARE(field.PositionAt(point), toolkit.cursorPositionAt(point));
         }
+    }
+
+    // The toolkit centres its line on the ink of the whole text where that is
+    // taller than the font (the ring of U+01FA above, the p below), wherever
+    // in the text the tall glyphs are. Whole-pixel advances keep the glyphs
+    // of a scrolled text at the same sub-pixel phase in both fields.
+    void centresTallInkLikeTheToolkitField_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("in view") << QStringLiteral("\u01FAp");
+        QTest::newRow("scrolled out of view")
+            << QStringLiteral("\u01FA") + QString(150, u'1') + QStringLiteral("p123456789");
+        QTest::newRow("past 4096 characters")
+            << QString(5000, u'1') + QStringLiteral("\u01FA") + QString(5000, u'1') + QStringLiteral("p123456789");
+    }
+
+    void centresTallInkLikeTheToolkitField() {
+        QFETCH(QString, text);
+        QLineEdit toolkit;
+        TEdit field;
+        for (QLineEdit* edit : {static_cast<QLineEdit*>(&toolkit), static_cast<QLineEdit*>(&field)}) {
+            StyleLikeEdit1(*edit);
+            QFont font = edit->font();
+            font.setHintingPreference(QFont::PreferFullHinting);
+            edit->setFont(font);
+            Prepare(*edit, text, static_cast<int>(text.size()), 0);
+        }
+        QCOMPARE(field.grab().toImage(), toolkit.grab().toImage());
+        QCOMPARE(field.CaretRect(), toolkit.inputMethodQuery(Qt::ImCursorRectangle).toRect());
     }
 
     // Double-clicks select the word, drags the characters passed over, and
