@@ -98,13 +98,7 @@ int TEdit::CaretInLayout(TextPiece& piece) const {
            (piece.Layout().preeditAreaText().isEmpty() ? 0 : composedCaret_);
 }
 
-void TEdit::Rescroll() {
-    const QFontMetrics metrics = fontMetrics();
-    const int leftBearing = std::max(0, -metrics.minLeftBearing());
-    const int rightBearing = std::max(0, -metrics.minRightBearing());
-    scroll_ =
-        KeepCaretVisible(text(), font(), LineRect().width(), leftBearing, rightBearing, cursorPosition(), scroll_);
-}
+void TEdit::Rescroll() { scroll_ = KeepCaretVisible(text(), font(), LineRect().width(), cursorPosition(), scroll_); }
 
 bool TEdit::CaretShown() const {
     return hasFocus() && caretOn_ && !isReadOnly() &&

@@ -141,35 +141,37 @@ TextPiece VisiblePieceComposing(const QString& text, const QFont& font, qreal wi
     return TextPiece(text, bounds.start, bounds.end, font, caret, composed, shifted);
 }
 
-TextScroll KeepCaretVisible(const QString& text, const QFont& font, qreal width, qreal leftBearing, qreal rightBearing,
-                            qsizetype caret, TextScroll scroll) {
+TextScroll KeepCaretVisible(const QString& text, const QFont& font, qreal width, qsizetype caret, TextScroll scroll) {
     const qsizetype reach = PieceLength(width);
     caret = std::clamp<qsizetype>(caret, 0, text.size());
 
     // The caret at the right edge: the field's left edge lies `width - 1`
-    // before it.
+    // before it; `extra` pixels more for the text's end.
     const auto caretAtRightEdge = [&](qsizetype position, qreal extra) {
         const TextPiece piece = PieceAround(text, font, position - reach - Margin, position + Margin);
         return ScrollTo(piece, std::round(piece.X(position)) + extra - (width - 1));
     };
+    const auto endAtRightEdge = [&] { return caretAtRightEdge(text.size(), 1); };
 
     if (text.size() <= reach) {
         const TextPiece whole(text, 0, text.size(), font);
-        const qreal widthUsed = std::round(whole.Line().naturalTextWidth()) + 1 + rightBearing;
-        if (leftBearing + widthUsed <= width) return {0, 0};
+        if (std::round(whole.Line().naturalTextWidth()) + 1 <= width) return {0, 0};
     }
-    if (caret < scroll.origin) return {caret, 0};
+    // An edit took away everything from the view's left edge on.
+    if (scroll.origin >= text.size()) return endAtRightEdge();
     if (caret > scroll.origin + reach) return caretAtRightEdge(caret, 0);
 
     const TextPiece piece = VisiblePiece(text, font, width, scroll);
     const qreal left = piece.X(scroll.origin) + scroll.offset;
-    const qreal caretX = std::round(piece.X(caret)) - left;
+    const bool endInPiece = piece.End() == text.size();
+    // The width the text takes up to its end, from the field's left edge.
+    const qreal endUsed = endInPiece ? std::round(piece.X(text.size())) + 1 - left : width;
+    const qreal caretX = caret < piece.Start() ? -1 : std::round(piece.X(caret)) - left;
     if (caretX >= width) return caretAtRightEdge(caret, 0);
-    if (caretX < 0) return {caret, 0};
-    if (piece.End() == text.size()) {
-        const qreal widthUsed = std::round(piece.X(text.size())) + 1 + rightBearing - left;
-        if (widthUsed < width) return caretAtRightEdge(text.size(), 1 + rightBearing);
-    }
+    // A caret left of the view brings itself to the left edge, unless the
+    // text ends left of the view too: then its end goes to the right edge.
+    if (caretX < 0) return endUsed > 0 ? TextScroll{caret, 0} : endAtRightEdge();
+    if (endUsed < width) return endAtRightEdge();
     return scroll;
 }
 

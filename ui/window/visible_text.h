@@ -46,13 +46,13 @@ private:
 };
 
 // Scrolls the way the toolkit's field does, but looks only at the text near
-// the caret and the current scroll: a text that fits with its glyphs'
-// overhangs (`leftBearing`, `rightBearing`) stays at the left edge; a caret
-// past the right edge of `width`
-// brings itself to that edge; a caret before the left edge to the left edge;
-// and a scrolled text whose end is inside the field moves right up to it.
-TextScroll KeepCaretVisible(const QString& text, const QFont& font, qreal width, qreal leftBearing, qreal rightBearing,
-                            qsizetype caret, TextScroll scroll);
+// the caret and the current scroll: a text that fits stays at the left edge;
+// a caret past the right edge of `width` brings itself to that edge; a caret
+// before the left edge to the left edge, unless the text's end lies before
+// it too; and a scrolled text whose end is inside the field moves right up
+// to it. Like the toolkit's field, it counts advances only, not the glyphs'
+// overhangs.
+TextScroll KeepCaretVisible(const QString& text, const QFont& font, qreal width, qsizetype caret, TextScroll scroll);
 
 // The piece that covers a field of `width` scrolled to `scroll`, with a
 // margin on either side so that shaping at its ends cannot reach what shows.

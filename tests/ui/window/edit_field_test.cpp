@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
@@ -23,6 +24,7 @@
 #include <QTimer>
 
 #include "tests/ui/frame/frame_test_main.h"
+#include "tests/ui/window/field_steps.h"
 #include "tests/ui/window/form_test_support.h"
 #include "ui/window/edit_field.h"
 #include "ui/window/form1_layout.h"
@@ -53,6 +55,15 @@ void Prepare(QLineEdit& field, const QString& text, int caret, int selection) {
     } else {
         field.setCursorPosition(caret);
     }
+}
+
+// What `field` draws, with the caret's rectangle blanked: a field without the
+// focus draws its caret or not as its last key and blink left it.
+QImage WithoutCaret(QLineEdit& field, const QRect& caret) {
+    QImage image = field.grab().toImage();
+    QPainter painter(&image);
+    painter.fillRect(caret, Qt::magenta);
+    return image;
 }
 
 // Lowers the soft address-space limit to `room` bytes above what the process
@@ -157,6 +168,50 @@ private slots:
         }
         QCOMPARE(field.grab().toImage(), toolkit.grab().toImage());
         QCOMPARE(field.CaretRect(), toolkit.inputMethodQuery(Qt::ImCursorRectangle).toRect());
+    }
+
+    // After each step both fields hold the same text, caret and selection,
+    // draw the same pixels and put the caret in the same place.
+    void editsLikeTheToolkitField_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("caret");
+        QTest::addColumn<QStringList>("steps");
+        const QString digits = QStringLiteral("1234567890").repeated(4);
+        QTest::newRow("35 digits, caret at 15, Shift+End, Delete: the end stays at the right edge")
+            << digits.left(35) << 15 << QStringList{"key Shift+End", "key Delete", "key Left"};
+        QTest::newRow("15 digits, paste 20 more, Ctrl+Z: the end stays at the right edge")
+            << digits.left(15) << 15 << QStringList{"paste 12345678901234567890", "key Ctrl+Z", "key Left"};
+        QTest::newRow("Ctrl+Backspace of a long last word: the end stays at the right edge")
+            << digits.left(15) + QStringLiteral(" ") + digits.left(30) << 46
+            << QStringList{"key Ctrl+Backspace", "key Left"};
+        QTest::newRow("30 digits, End, Backspace: no room kept for the glyphs' overhangs")
+            << digits.left(30) << 0 << QStringList{"key End", "key Backspace"};
+        QTest::newRow("emoji sequence, End, Left: the view keeps what fits")
+            << QStringLiteral("\U0001F468\U0001F4681\U0001F3FD\U0001F3FD\u2764\U0001F1F9\U0001F468\U0001F1EE") << 0
+            << QStringList{"key End", "key Left", "key Left", "key Home"};
+    }
+
+    void editsLikeTheToolkitField() {
+        QFETCH(QString, text);
+        QFETCH(int, caret);
+        QFETCH(QStringList, steps);
+        QLineEdit toolkit;
+        TEdit field;
+        const QList<QLineEdit*> edits{&toolkit, &field};
+        for (QLineEdit* edit : edits) {
+            StyleLikeEdit1(*edit);
+            Prepare(*edit, text, caret, 0);
+            edit->grab();  // the toolkit's field scrolls when it paints
+        }
+        for (const QString& step : steps) {
+            for (QLineEdit* edit : edits) field_steps::ApplyStep(*edit, step);
+            const QByteArray where = step.toUtf8();
+            QCOMPARE(field_steps::State(field), field_steps::State(toolkit));
+            toolkit.grab();  // the toolkit's caret rectangle follows its last paint
+            const QRect caretRect = toolkit.inputMethodQuery(Qt::ImCursorRectangle).toRect();
+            QVERIFY2(WithoutCaret(field, caretRect) == WithoutCaret(toolkit, caretRect), where.constData());
+            QCOMPARE(field.CaretRect(), caretRect);
+        }
     }
 
     // Double-clicks select the word, drags the characters passed over, and
