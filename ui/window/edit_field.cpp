@@ -59,7 +59,10 @@ bool TEdit::eventFilter(QObject* watched, QEvent* event) {
     return QLineEdit::eventFilter(watched, event);
 }
 
-void TEdit::Remeasure() { metrics_ = MeasureLine(text() + composed_, font()); }
+void TEdit::Remeasure() {
+    metrics_ = MeasureLine(text() + composed_, font());
+    direction_ = ParagraphDirection(text());
+}
 
 void TEdit::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange) Remeasure();
@@ -80,6 +83,7 @@ QRect TEdit::LineRect() const {
 }
 
 qreal TEdit::TextLeft(const TextPiece& piece) const {
+    if (scroll_.whole) return LineRect().x() - scroll_.offset;
     return LineRect().x() - (piece.X(scroll_.origin) + scroll_.offset);
 }
 
@@ -90,7 +94,7 @@ qreal TEdit::TextTop(const TextPiece& piece) const {
 
 TextPiece TEdit::ComposingPiece() const {
     return VisiblePieceComposing(text(), font(), LineRect().width(), scroll_, cursorPosition(), composed_,
-                                 composedFormats_);
+                                 composedFormats_, direction_);
 }
 
 int TEdit::CaretInLayout(TextPiece& piece) const {
@@ -98,10 +102,17 @@ int TEdit::CaretInLayout(TextPiece& piece) const {
            (piece.Layout().preeditAreaText().isEmpty() ? 0 : composedCaret_);
 }
 
-void TEdit::Rescroll() { scroll_ = KeepCaretVisible(text(), font(), LineRect().width(), cursorPosition(), scroll_); }
+void TEdit::Rescroll() {
+    scroll_ = KeepCaretVisible(text(), font(), LineRect().width(), cursorPosition(), scroll_, direction_, composed_,
+                               composedCaret_);
+}
 
 bool TEdit::CaretShown() const {
-    return hasFocus() && caretOn_ && !isReadOnly() &&
+    if (isReadOnly() || composedCaretHidden_) return false;
+    // The toolkit's field shows the drop position with its blink's state,
+    // which is "on" once the field has had the focus.
+    if (dropCaret_) return caretOn_;
+    return hasFocus() && caretOn_ &&
            (!hasSelectedText() || style()->styleHint(QStyle::SH_BlinkCursorWhenTextSelected, nullptr, this));
 }
 
@@ -151,7 +162,7 @@ void TEdit::paintEvent(QPaintEvent* event) {
 
 qsizetype TEdit::PositionAt(QPoint point) const {
     const QRect line = LineRect();
-    const TextPiece piece = VisiblePiece(text(), font(), line.width(), scroll_);
+    const TextPiece piece = VisiblePiece(text(), font(), line.width(), scroll_, direction_);
     return std::clamp<qsizetype>(piece.PositionAt(point.x() - TextLeft(piece)), 0, text().size());
 }
 
@@ -176,7 +187,8 @@ QVariant TEdit::inputMethodQuery(Qt::InputMethodQuery query) const {
 void TEdit::RestartBlink() {
     caretOn_ = true;
     const int flashTime = QGuiApplication::styleHints()->cursorFlashTime();
-    if (hasFocus() && flashTime >= 2) {
+    // A read-only field draws no caret, so it has nothing to blink.
+    if (hasFocus() && !isReadOnly() && flashTime >= 2) {
         blink_.start(flashTime / 2, this);
     } else {
         blink_.stop();
@@ -185,7 +197,7 @@ void TEdit::RestartBlink() {
 
 void TEdit::StopBlink() {
     blink_.stop();
-    caretOn_ = false;
+    caretOn_ = true;
 }
 
 void TEdit::focusInEvent(QFocusEvent* event) {
@@ -285,12 +297,24 @@ void TEdit::mousePressEvent(QMouseEvent* event) {
         setCursorPosition(static_cast<int>(position));
     }
     selecting_ = event->button() == Qt::LeftButton;
+    pressPoint_ = point;
     event->accept();
 }
 
 void TEdit::mouseMoveEvent(QMouseEvent* event) {
     if (selecting_ && (event->buttons() & Qt::LeftButton)) {
-        ExtendSelectionTo(PositionAt(event->position().toPoint()));
+        // Dragged well below the press, the selection runs to the end; well
+        // above it, to the start (mirrored in a right-to-left window).
+        const int threshold = QGuiApplication::styleHints()->mouseQuickSelectionThreshold();
+        const QPoint point = event->position().toPoint();
+        const bool toEnd = threshold > 0 && point.y() > pressPoint_.y() + threshold;
+        const bool toStart = threshold > 0 && point.y() + threshold < pressPoint_.y();
+        const bool mirrored = layoutDirection() == Qt::RightToLeft;
+        if (toEnd || toStart) {
+            ExtendSelectionTo(toEnd != mirrored ? text().size() : 0);
+        } else {
+            ExtendSelectionTo(PositionAt(point));
+        }
     }
     event->accept();
 }
@@ -370,10 +394,20 @@ void TEdit::dragMoveEvent(QDragMoveEvent* event) {
         return;
     }
     setCursorPosition(static_cast<int>(PositionAt(event->position().toPoint())));
+    dropCaret_ = true;
     event->acceptProposedAction();
+    update();
+}
+
+void TEdit::dragLeaveEvent(QDragLeaveEvent*) {
+    if (dropCaret_) {
+        dropCaret_ = false;
+        update();
+    }
 }
 
 void TEdit::dropEvent(QDropEvent* event) {
+    dropCaret_ = false;
     const QString dropped = event->mimeData()->text();
     if (dropped.isNull() || isReadOnly()) {
         event->ignore();
@@ -398,10 +432,12 @@ void TEdit::inputMethodEvent(QInputMethodEvent* event) {
     composed_ = event->preeditString();
     composedCaret_ = static_cast<int>(composed_.size());
     composedFormats_.clear();
+    composedCaretHidden_ = false;
     Remeasure();
     for (const QInputMethodEvent::Attribute& attribute : event->attributes()) {
         if (attribute.type == QInputMethodEvent::Cursor) {
             composedCaret_ = attribute.start;
+            composedCaretHidden_ = attribute.length == 0;
         } else if (attribute.type == QInputMethodEvent::TextFormat) {
             const QTextCharFormat format = attribute.value.value<QTextFormat>().toCharFormat();
             if (format.isValid()) composedFormats_.append({attribute.start, attribute.length, format});

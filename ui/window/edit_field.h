@@ -44,6 +44,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
@@ -81,13 +82,17 @@ private:
     // that text and its formats, relative to that text's start.
     QString composed_;
     int composedCaret_ = 0;
+    bool composedCaretHidden_ = false;  // the input method asked for no caret
     QList<QTextLayout::FormatRange> composedFormats_;
 
     LineMetrics metrics_;
+    Qt::LayoutDirection direction_ = Qt::LeftToRight;
     TextScroll scroll_;
     QBasicTimer blink_;
-    bool caretOn_ = true;
+    bool caretOn_ = false;  // the blink's state: on from the first focus on
     bool selecting_ = false;
+    QPoint pressPoint_;
+    bool dropCaret_ = false;  // shows where a drag over the field would drop
     QBasicTimer tripleClick_;
     QPoint tripleClickPoint_;
 };

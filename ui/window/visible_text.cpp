@@ -60,18 +60,24 @@ TextScroll ScrollTo(const TextPiece& piece, qreal target) {
 
 }  // namespace
 
-TextPiece::TextPiece(const QString& text, qsizetype start, qsizetype end, const QFont& font)
-    : TextPiece(text, start, end, font, start, QString(), {}) {}
+Qt::LayoutDirection ParagraphDirection(const QString& text) {
+    return text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+}
+
+TextPiece::TextPiece(const QString& text, qsizetype start, qsizetype end, const QFont& font,
+                     Qt::LayoutDirection direction)
+    : TextPiece(text, start, end, font, start, QString(), {}, direction) {}
 
 TextPiece::TextPiece(const QString& text, qsizetype start, qsizetype end, const QFont& font, qsizetype at,
-                     const QString& composed, const QList<QTextLayout::FormatRange>& formats)
+                     const QString& composed, const QList<QTextLayout::FormatRange>& formats,
+                     Qt::LayoutDirection direction)
     : start_(start), end_(end), layout_(DisplayText(QStringView(text).mid(start, end - start)), font) {
     if (!composed.isEmpty()) {
         layout_.setPreeditArea(static_cast<int>(at - start), composed);
         layout_.setFormats(formats);
     }
     QTextOption option = layout_.textOption();
-    option.setTextDirection(Qt::LeftToRight);
+    option.setTextDirection(direction);
     option.setFlags(QTextOption::IncludeTrailingSpaces);
     layout_.setTextOption(option);
     layout_.setCacheEnabled(true);
@@ -125,25 +131,70 @@ LineMetrics MeasureLine(const QString& text, const QFont& font) {
 
 qsizetype PieceLength(qreal width) { return std::max<qsizetype>(64, static_cast<qsizetype>(std::ceil(width))); }
 
-TextPiece VisiblePiece(const QString& text, const QFont& font, qreal width, const TextScroll& scroll) {
-    return PieceAround(text, font, scroll.origin - Margin, scroll.origin + PieceLength(width) + Margin);
+namespace {
+
+Bounds VisibleBounds(const QString& text, qreal width, const TextScroll& scroll) {
+    if (text.size() <= ShortText) return {0, text.size()};
+    return BoundsAround(text, scroll.origin - Margin, scroll.origin + PieceLength(width) + Margin);
+}
+
+}  // namespace
+
+TextPiece VisiblePiece(const QString& text, const QFont& font, qreal width, const TextScroll& scroll,
+                       Qt::LayoutDirection direction) {
+    const Bounds bounds = VisibleBounds(text, width, scroll);
+    return TextPiece(text, bounds.start, bounds.end, font, direction);
 }
 
 TextPiece VisiblePieceComposing(const QString& text, const QFont& font, qreal width, const TextScroll& scroll,
                                 qsizetype caret, const QString& composed,
-                                const QList<QTextLayout::FormatRange>& formats) {
-    const Bounds bounds = BoundsAround(text, scroll.origin - Margin, scroll.origin + PieceLength(width) + Margin);
+                                const QList<QTextLayout::FormatRange>& formats, Qt::LayoutDirection direction) {
+    const Bounds bounds = VisibleBounds(text, width, scroll);
     if (composed.isEmpty() || caret < bounds.start || caret > bounds.end) {
-        return TextPiece(text, bounds.start, bounds.end, font);
+        return TextPiece(text, bounds.start, bounds.end, font, direction);
     }
     QList<QTextLayout::FormatRange> shifted = formats;
     for (QTextLayout::FormatRange& range : shifted) range.start += static_cast<int>(caret - bounds.start);
-    return TextPiece(text, bounds.start, bounds.end, font, caret, composed, shifted);
+    return TextPiece(text, bounds.start, bounds.end, font, caret, composed, shifted, direction);
 }
 
-TextScroll KeepCaretVisible(const QString& text, const QFont& font, qreal width, qsizetype caret, TextScroll scroll) {
+namespace {
+
+// The toolkit's own rules, on the whole text laid out with what is being
+// composed; `scroll` is the toolkit's whole-pixel scroll.
+TextScroll ScrollShortText(const QString& text, const QFont& font, int width, qsizetype caret, TextScroll scroll,
+                           Qt::LayoutDirection direction, const QString& composed, int composedCaret) {
+    const TextPiece whole(text, 0, text.size(), font, caret, composed, {}, direction);
+    if (!scroll.whole) scroll = {0, std::round(whole.X(scroll.origin) + scroll.offset), true};
+    const int h = static_cast<int>(scroll.offset);
+    const int caretX = static_cast<int>(std::round(whole.Line().cursorToX(static_cast<int>(caret) + composedCaret)));
+    const int widthUsed = static_cast<int>(std::round(whole.Line().naturalTextWidth())) + 1;
+    int scrolled = h;
+    if (widthUsed <= width) {
+        // A right-to-left text that fits is right-aligned.
+        scrolled = text.isEmpty() || direction == Qt::LeftToRight ? 0 : widthUsed - width + 1;
+    } else if (caretX - h >= width) {
+        scrolled = caretX - width + 1;
+    } else if (caretX - h < 0 && h < widthUsed) {
+        scrolled = caretX;
+    } else if (widthUsed - h < width) {
+        scrolled = widthUsed - width + 1;
+    } else {
+        scrolled = std::max(0, h);
+    }
+    return {0, static_cast<qreal>(scrolled), true};
+}
+
+}  // namespace
+
+TextScroll KeepCaretVisible(const QString& text, const QFont& font, qreal width, qsizetype caret, TextScroll scroll,
+                            Qt::LayoutDirection direction, const QString& composed, int composedCaret) {
     const qsizetype reach = PieceLength(width);
     caret = std::clamp<qsizetype>(caret, 0, text.size());
+    if (text.size() <= ShortText) {
+        return ScrollShortText(text, font, static_cast<int>(width), caret, scroll, direction, composed, composedCaret);
+    }
+    if (scroll.whole) scroll = ScrollTo(TextPiece(text, 0, std::min(text.size(), reach), font), scroll.offset);
 
     // The caret at the right edge: the field's left edge lies `width - 1`
     // before it; `extra` pixels more for the text's end.

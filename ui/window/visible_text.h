@@ -12,21 +12,35 @@ namespace trelisca {
 // Where the text is scrolled to: the text's own x coordinate of the field's
 // left edge, given as a character and a pixel offset from that character's
 // left edge, so that it stays meaningful for a text of any length.
+// A text short enough to lay out whole on every repaint is scrolled as the
+// toolkit scrolls it instead: `whole` is set, `origin` is 0 and `offset` is
+// the text's x coordinate of the left edge in whole pixels.
 struct TextScroll {
     qsizetype origin = 0;
     qreal offset = 0;
+    bool whole = false;
 };
+
+// The longest text laid out whole: it costs about what the visible piece
+// of a long text costs.
+inline constexpr qsizetype ShortText = 256;
+
+// The direction the toolkit's field gives a text's paragraph: that of its
+// first letter with a strong direction, left to right when it has none.
+Qt::LayoutDirection ParagraphDirection(const QString& text);
 
 // A piece of the text, from `start` to `start + layout.text().size()`, laid
 // out as one line, with its x coordinates relative to the piece's start.
 class TextPiece {
 public:
-    TextPiece(const QString& text, qsizetype start, qsizetype end, const QFont& font);
+    TextPiece(const QString& text, qsizetype start, qsizetype end, const QFont& font,
+              Qt::LayoutDirection direction = Qt::LeftToRight);
     // The same with an input method's text being composed shown at `at`, a
     // position within the piece; the layout's positions past it then count
     // the composed text too.
     TextPiece(const QString& text, qsizetype start, qsizetype end, const QFont& font, qsizetype at,
-              const QString& composed, const QList<QTextLayout::FormatRange>& formats);
+              const QString& composed, const QList<QTextLayout::FormatRange>& formats,
+              Qt::LayoutDirection direction = Qt::LeftToRight);
 
     qsizetype Start() const { return start_; }
     qsizetype End() const { return end_; }
@@ -52,16 +66,24 @@ private:
 // it too; and a scrolled text whose end is inside the field moves right up
 // to it. Like the toolkit's field, it counts advances only, not the glyphs'
 // overhangs.
-TextScroll KeepCaretVisible(const QString& text, const QFont& font, qreal width, qsizetype caret, TextScroll scroll);
+// A short text (with what is being composed, whose caret `composedCaret`
+// is the one to keep in view) follows the toolkit's rules exactly, in its
+// paragraph's `direction`: a right-to-left text that fits is right-aligned.
+TextScroll KeepCaretVisible(const QString& text, const QFont& font, qreal width, qsizetype caret, TextScroll scroll,
+                            Qt::LayoutDirection direction = Qt::LeftToRight, const QString& composed = QString(),
+                            int composedCaret = 0);
 
 // The piece that covers a field of `width` scrolled to `scroll`, with a
-// margin on either side so that shaping at its ends cannot reach what shows.
-TextPiece VisiblePiece(const QString& text, const QFont& font, qreal width, const TextScroll& scroll);
+// margin on either side so that shaping at its ends cannot reach what shows;
+// a short text whole.
+TextPiece VisiblePiece(const QString& text, const QFont& font, qreal width, const TextScroll& scroll,
+                       Qt::LayoutDirection direction = Qt::LeftToRight);
 
 // The piece VisiblePiece gives, with `composed` shown at the caret.
 TextPiece VisiblePieceComposing(const QString& text, const QFont& font, qreal width, const TextScroll& scroll,
                                 qsizetype caret, const QString& composed,
-                                const QList<QTextLayout::FormatRange>& formats);
+                                const QList<QTextLayout::FormatRange>& formats,
+                                Qt::LayoutDirection direction = Qt::LeftToRight);
 
 // What the toolkit's field takes from its whole text to place its line: the
 // ascent and descent of the fonts the text uses and the height of its ink.

@@ -66,6 +66,19 @@ QImage WithoutCaret(QLineEdit& field, const QRect& caret) {
     return image;
 }
 
+// Counts the paint events a widget gets.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++count;
+        return false;
+    }
+};
+
 // Lowers the soft address-space limit to `room` bytes above what the process
 // uses now, and restores it when it leaves scope.
 class AddressSpaceLimit {
@@ -189,6 +202,22 @@ private slots:
         QTest::newRow("emoji sequence, End, Left: the view keeps what fits")
             << QStringLiteral("\U0001F468\U0001F4681\U0001F3FD\U0001F3FD\u2764\U0001F1F9\U0001F468\U0001F1EE") << 0
             << QStringList{"key End", "key Left", "key Left", "key Home"};
+        const QString hebrew = QStringLiteral("\u05E9\u05DC\u05D5\u05DD");
+        const QString arabic = QStringLiteral("\u0645\u0631\u062D\u0628\u0627");
+        QTest::newRow("Hebrew typed into an empty field: right-aligned")
+            << QString() << 0 << QStringList{"type " + hebrew};
+        QTest::newRow("Arabic and digits pasted: right-aligned")
+            << QString() << 0 << QStringList{"paste " + arabic + " 12", "key Home", "key Right"};
+        QTest::newRow("long Hebrew text, End and Home: in view")
+            << (hebrew + u' ').repeated(6) << 0 << QStringList{"key End", "key Home", "key Right", "key End"};
+        QTest::newRow("30 digits, End, composing abcdef: the view follows the composed caret")
+            << digits.left(30) << 30 << QStringList{"key End", "compose abcdef 6", "compose abcdef 2", "commit abcdef"};
+        QTest::newRow("composing ab with its caret at 1 inside 1234: the input-method rectangle there")
+            << QStringLiteral("1234") << 2 << QStringList{"compose ab 1", "compose ab 2", "commit ab"};
+        QTest::newRow("a drag more than 10 px down selects to the end")
+            << digits.left(30) << 0 << QStringList{"click 30", "drag 30 40 15", "drag 30 40 9"};
+        QTest::newRow("a drag more than 10 px up selects to the start")
+            << digits.left(30) << 30 << QStringList{"key End", "drag 60 50 -15", "drag 60 50 -9"};
     }
 
     void editsLikeTheToolkitField() {
@@ -212,6 +241,74 @@ private slots:
             QVERIFY2(WithoutCaret(field, caretRect) == WithoutCaret(toolkit, caretRect), where.constData());
             QCOMPARE(field.CaretRect(), caretRect);
         }
+    }
+
+    // A preedit whose caret attribute has length 0 asks for no caret: around
+    // the caret, the focused field draws what an unfocused one draws (its
+    // frame shows the focus).
+    void composingWithAHiddenCaretDrawsNone() {
+        TEdit focused;
+        TEdit unfocused;
+        for (TEdit* edit : {&focused, &unfocused}) {
+            StyleLikeEdit1(*edit);
+            Prepare(*edit, QStringLiteral("1234"), 2, 0);
+        }
+        focused.show();
+        QVERIFY(QTest::qWaitForWindowActive(&focused));
+        QVERIFY(focused.hasFocus());
+        const auto aroundCaret = [](TEdit& edit) { return edit.grab().toImage().copy(edit.CaretRect()); };
+        for (TEdit* edit : {&focused, &unfocused}) field_steps::Compose(*edit, QStringLiteral("ab"), 1, 0);
+        QCOMPARE(aroundCaret(focused), aroundCaret(unfocused));
+        field_steps::Compose(focused, QStringLiteral("ab"), 1, 1);
+        QVERIFY(aroundCaret(focused) != aroundCaret(unfocused));  // the caret is back
+    }
+
+    // A drag of text over a field that has had the focus and lost it shows
+    // where it would drop, as the toolkit's field does; leaving takes that
+    // caret away. (Qt 6.4's field still draws it after the leave event sent
+    // here; the field does not copy that.)
+    void showsTheDropPositionWithoutTheFocus() {
+        QLineEdit toolkit;
+        TEdit field;
+        QMimeData dragged;
+        dragged.setText(QStringLiteral("7"));
+        QImage shownBefore;
+        for (QLineEdit* edit : {static_cast<QLineEdit*>(&toolkit), static_cast<QLineEdit*>(&field)}) {
+            StyleLikeEdit1(*edit);
+            Prepare(*edit, QStringLiteral("123456"), 0, 0);
+            edit->show();
+            QVERIFY(QTest::qWaitForWindowActive(edit));
+            edit->clearFocus();
+            if (edit == &field) shownBefore = field.grab().toImage();
+            QDragEnterEvent enter(QPoint(30, 16), Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(edit, &enter);
+            QDragMoveEvent move(QPoint(40, 16), Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(edit, &move);
+        }
+        QCOMPARE(field.cursorPosition(), toolkit.cursorPosition());
+        QCOMPARE(field.grab().toImage(), toolkit.grab().toImage());
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(&field, &leave);
+        QCOMPARE(field.grab().toImage(), shownBefore);
+    }
+
+    // A read-only field with the focus draws no caret, so nothing repaints it
+    // while it is idle.
+    void readOnlyFieldDoesNotRepaintToBlink() {
+        TEdit field;
+        StyleLikeEdit1(field);
+        field.setText(QStringLiteral("1234"));
+        field.setReadOnly(true);
+        const int flashTime = QApplication::cursorFlashTime();
+        QApplication::setCursorFlashTime(100);
+        field.show();
+        QVERIFY(QTest::qWaitForWindowActive(&field));
+        QVERIFY(field.hasFocus());
+        QTest::qWait(50);
+        PaintCounter paints(&field);
+        QTest::qWait(400);
+        QApplication::setCursorFlashTime(flashTime);
+        QCOMPARE(paints.count, 0);
     }
 
     // Double-clicks select the word, drags the characters passed over, and
