@@ -20,6 +20,7 @@
 #include <QTextCharFormat>
 
 #include "ui/frame/application_frame.h"
+#include "ui/window/edit_field_accessibility.h"
 #include "ui/window/insertion_memory.h"
 
 namespace trelisca {
@@ -36,6 +37,7 @@ bool IsLineControl(const QObject* object) {
 }  // namespace
 
 TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {
+    InstallEditFieldAccessibility();
     // The toolkit's field blinks its caret from its line control, measuring
     // the whole text each time; the field blinks its own caret instead.
     for (QObject* child : children()) {
@@ -164,6 +166,19 @@ qsizetype TEdit::PositionAt(QPoint point) const {
     const QRect line = LineRect();
     const TextPiece piece = VisiblePiece(text(), font(), line.width(), scroll_, direction_);
     return std::clamp<qsizetype>(piece.PositionAt(point.x() - TextLeft(piece)), 0, text().size());
+}
+
+QRect TEdit::CharacterRect(qsizetype offset) const {
+    if (offset < 0 || offset >= text().size()) return {};
+    const QRect line = LineRect();
+    const TextPiece piece = PieceReaching(text(), font(), line.width(), scroll_, offset, direction_);
+    if (offset < piece.Start() || offset >= piece.End()) return {};
+    const qreal left = TextLeft(piece);
+    const qreal from = left + piece.X(offset);
+    const qreal to = left + piece.X(offset + 1);
+    const int x = static_cast<int>(std::round(std::min(from, to)));
+    const int width = static_cast<int>(std::round(std::max(from, to))) - x;
+    return {x, line.y(), width, line.height()};
 }
 
 QRect TEdit::CaretRect() const {

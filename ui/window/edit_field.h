@@ -22,6 +22,16 @@
 
 namespace trelisca {
 
+// TEdit draws and scrolls as the toolkit's field does for what the window uses:
+// a left-aligned, normally echoed field without placeholder or side widgets.
+// It does not support, and must not be used for, placeholder text, right or
+// centred alignment, side widgets (actions, the clear button), password or
+// no-echo modes (it hands those to the toolkit's drawing but its caret, mouse
+// and input-method geometry stay those of the plain text), input masks, or
+// dragging a selection out of the field; a mouse selection goes to the
+// primary selection as the selected text, but nothing keeps that from a
+// password. Long right-to-left texts (over 256 characters) scroll by the
+// left-to-right rules.
 class TEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -29,7 +39,11 @@ public:
 
     // The position whose caret is nearest to `point`, in widget coordinates.
     qsizetype PositionAt(QPoint point) const;
-    // Where the caret is drawn, in widget coordinates.
+    // Where the character at `offset` is drawn, in widget coordinates; null
+    // for no character, or for one too far from the view to lay out.
+    QRect CharacterRect(qsizetype offset) const;
+    // Around the caret, in widget coordinates: the rectangle the toolkit's
+    // field repaints for a blink and gives input methods.
     QRect CaretRect() const;
 
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;

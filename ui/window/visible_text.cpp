@@ -146,6 +146,18 @@ TextPiece VisiblePiece(const QString& text, const QFont& font, qreal width, cons
     return TextPiece(text, bounds.start, bounds.end, font, direction);
 }
 
+TextPiece PieceReaching(const QString& text, const QFont& font, qreal width, const TextScroll& scroll,
+                        qsizetype position, Qt::LayoutDirection direction) {
+    Bounds bounds = VisibleBounds(text, width, scroll);
+    constexpr qsizetype farthest = 65536;
+    if (position < bounds.start && bounds.start - position <= farthest) {
+        bounds = BoundsAround(text, position - Margin, bounds.end);
+    } else if (position >= bounds.end && position - bounds.end < farthest) {
+        bounds = BoundsAround(text, bounds.start, position + 1 + Margin);
+    }
+    return TextPiece(text, bounds.start, bounds.end, font, direction);
+}
+
 TextPiece VisiblePieceComposing(const QString& text, const QFont& font, qreal width, const TextScroll& scroll,
                                 qsizetype caret, const QString& composed,
                                 const QList<QTextLayout::FormatRange>& formats, Qt::LayoutDirection direction) {

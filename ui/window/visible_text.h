@@ -79,6 +79,11 @@ TextScroll KeepCaretVisible(const QString& text, const QFont& font, qreal width,
 TextPiece VisiblePiece(const QString& text, const QFont& font, qreal width, const TextScroll& scroll,
                        Qt::LayoutDirection direction = Qt::LeftToRight);
 
+// A piece with the coordinates of VisiblePiece's that reaches `position`
+// too, unless that lies more than 65536 characters from the view.
+TextPiece PieceReaching(const QString& text, const QFont& font, qreal width, const TextScroll& scroll,
+                        qsizetype position, Qt::LayoutDirection direction = Qt::LeftToRight);
+
 // The piece VisiblePiece gives, with `composed` shown at the caret.
 TextPiece VisiblePieceComposing(const QString& text, const QFont& font, qreal width, const TextScroll& scroll,
                                 qsizetype caret, const QString& composed,

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFile>
@@ -309,6 +310,58 @@ private slots:
         QTest::qWait(400);
         QApplication::setCursorFlashTime(flashTime);
         QCOMPARE(paints.count, 0);
+    }
+
+    // A screen reader asks what lies under a point and where each character
+    // is; on a scrolled field the answers are those of what the field draws.
+    // The toolkit's accessible field answers the offsets right for the plain
+    // field, but its character extents ignore the scroll (Qt 6.4, in both
+    // fields), so the extents expected here come from where the plain field
+    // puts its caret before and after the character. Whole-pixel advances
+    // keep a long text's glyphs at the same sub-pixel phase in both fields.
+    void answersScreenReadersFromWhatItDraws_data() {
+        QTest::addColumn<QString>("text");
+        const QString digits = QStringLiteral("1234567890").repeated(4);
+        QTest::newRow("40 digits scrolled to the end") << digits;
+        QTest::newRow("Hebrew scrolled to its end") << QStringLiteral("\u05E9\u05DC\u05D5\u05DD ").repeated(6);
+        QTest::newRow("ten thousand digits scrolled to the end") << digits.repeated(250);
+    }
+
+    void answersScreenReadersFromWhatItDraws() {
+        QFETCH(QString, text);
+        QLineEdit toolkit;
+        TEdit field;
+        const int end = static_cast<int>(text.size());
+        for (QLineEdit* edit : {static_cast<QLineEdit*>(&toolkit), static_cast<QLineEdit*>(&field)}) {
+            StyleLikeEdit1(*edit);
+            QFont font = edit->font();
+            font.setHintingPreference(QFont::PreferFullHinting);
+            edit->setFont(font);
+            Prepare(*edit, text, end, 0);
+            edit->grab();
+        }
+        QAccessibleTextInterface* ours = QAccessible::queryAccessibleInterface(&field)->textInterface();
+        QAccessibleTextInterface* theirs = QAccessible::queryAccessibleInterface(&toolkit)->textInterface();
+        QVERIFY(ours && theirs);
+        const int y = field.height() / 2;
+        for (int x = 0; x < field.width(); ++x) {
+            QCOMPARE(ours->offsetAtPoint(field.mapToGlobal(QPoint(x, y))),
+                     theirs->offsetAtPoint(toolkit.mapToGlobal(QPoint(x, y))));
+        }
+        const auto caretX = [&toolkit](int position) {
+            toolkit.setCursorPosition(position);
+            toolkit.grab();
+            return toolkit.inputMethodQuery(Qt::ImCursorRectangle).toRect().x() + 5;
+        };
+        const int first = toolkit.cursorPositionAt(QPoint(12, y));
+        for (int offset = first; offset < end - 1; ++offset) {
+            const int from = caretX(offset);
+            const int to = caretX(offset + 1);
+            const QRect rect = ours->characterRect(offset).translated(-field.mapToGlobal(QPoint(0, 0)));
+            QCOMPARE(rect.left(), std::min(from, to));
+            QCOMPARE(rect.width(), std::abs(to - from));
+        }
+        QCOMPARE(ours->characterRect(end), QRect());
     }
 
     // Double-clicks select the word, drags the characters passed over, and
