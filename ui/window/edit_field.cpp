@@ -66,6 +66,10 @@ void TEdit::Remeasure() {
     direction_ = ParagraphDirection(text());
 }
 
+Qt::LayoutDirection TEdit::LayoutDirection() const {
+    return composed_.isEmpty() ? direction_ : ParagraphDirection(text(), cursorPosition(), composed_);
+}
+
 void TEdit::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange) Remeasure();
     QLineEdit::changeEvent(event);
@@ -96,7 +100,7 @@ qreal TEdit::TextTop(const TextPiece& piece) const {
 
 TextPiece TEdit::ComposingPiece() const {
     return VisiblePieceComposing(text(), font(), LineRect().width(), scroll_, cursorPosition(), composed_,
-                                 composedFormats_, direction_);
+                                 composedFormats_, LayoutDirection());
 }
 
 int TEdit::CaretInLayout(TextPiece& piece) const {
@@ -104,9 +108,9 @@ int TEdit::CaretInLayout(TextPiece& piece) const {
            (piece.Layout().preeditAreaText().isEmpty() ? 0 : composedCaret_);
 }
 
-void TEdit::Rescroll() {
-    scroll_ = KeepCaretVisible(text(), font(), LineRect().width(), cursorPosition(), scroll_, direction_, composed_,
-                               composedCaret_);
+void TEdit::Rescroll() const {
+    scroll_ = KeepCaretVisible(text(), font(), LineRect().width(), cursorPosition(), scroll_, LayoutDirection(),
+                               composed_, composedCaret_);
 }
 
 bool TEdit::CaretShown() const {
@@ -163,15 +167,20 @@ void TEdit::paintEvent(QPaintEvent* event) {
 }
 
 qsizetype TEdit::PositionAt(QPoint point) const {
-    const QRect line = LineRect();
-    const TextPiece piece = VisiblePiece(text(), font(), line.width(), scroll_, direction_);
-    return std::clamp<qsizetype>(piece.PositionAt(point.x() - TextLeft(piece)), 0, text().size());
+    // The place in what is drawn, the text being composed included; a place
+    // inside that text is the caret's, one past it that far into the text.
+    TextPiece piece = ComposingPiece();
+    qsizetype position = piece.PositionAt(point.x() - TextLeft(piece));
+    const qsizetype composing = piece.Layout().preeditAreaText().size();
+    if (composing > 0 && position > cursorPosition())
+        position = std::max<qsizetype>(cursorPosition(), position - composing);
+    return std::clamp<qsizetype>(position, 0, text().size());
 }
 
 QRect TEdit::CharacterRect(qsizetype offset) const {
     if (offset < 0 || offset >= text().size()) return {};
     const QRect line = LineRect();
-    const TextPiece piece = PieceReaching(text(), font(), line.width(), scroll_, offset, direction_);
+    const TextPiece piece = PieceReaching(text(), font(), line.width(), scroll_, offset, LayoutDirection());
     if (offset < piece.Start() || offset >= piece.End()) return {};
     const qreal left = TextLeft(piece);
     const qreal from = left + piece.X(offset);
@@ -184,7 +193,8 @@ QRect TEdit::CharacterRect(qsizetype offset) const {
 QRect TEdit::CaretRect() const {
     // The toolkit's rectangle: some pixels either side of the caret, from
     // the top of the text to one row below its line, which covers the caret
-    // at every size of font.
+    // at every size of font. Input methods ask before the field repaints.
+    Rescroll();
     TextPiece piece = ComposingPiece();
     const qreal caretX = piece.Line().cursorToX(CaretInLayout(piece));
     const int x = static_cast<int>(std::round(TextLeft(piece) + caretX));
@@ -288,7 +298,10 @@ void TEdit::ExtendSelectionTo(qsizetype position) {
                                                                     : selectionStart();
     if (position == anchor) {
         setCursorPosition(static_cast<int>(position));
-    } else {
+    } else if (position != cursorPosition()) {
+        // Moving the caret first ends the undo step being typed, as the
+        // toolkit's field does whenever a selection moves the caret.
+        setCursorPosition(static_cast<int>(position));
         setSelection(static_cast<int>(anchor), static_cast<int>(position - anchor));
     }
 }

@@ -75,11 +75,16 @@ private:
     // toolkit's field gives the whole text.
     qreal TextTop(const TextPiece& piece) const;
     void Remeasure();
+    // The direction the text is laid out in, with what is being composed.
+    Qt::LayoutDirection LayoutDirection() const;
     // The visible piece with the text being composed, and the caret's
     // position in its layout.
     TextPiece ComposingPiece() const;
     int CaretInLayout(TextPiece& piece) const;
-    void Rescroll();
+    // Scrolls for the text and caret as they are now; the scroll is a cache
+    // of what the next repaint shows, so a const query may bring it up to
+    // date.
+    void Rescroll() const;
     void RestartBlink();
     void StopBlink();
     bool CaretShown() const;
@@ -101,7 +106,7 @@ private:
 
     LineMetrics metrics_;
     Qt::LayoutDirection direction_ = Qt::LeftToRight;
-    TextScroll scroll_;
+    mutable TextScroll scroll_;
     QBasicTimer blink_;
     bool caretOn_ = false;  // the blink's state: on from the first focus on
     bool selecting_ = false;

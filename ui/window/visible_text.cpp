@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include <QFontMetrics>
 #include <QSet>
@@ -60,8 +61,35 @@ TextScroll ScrollTo(const TextPiece& piece, qreal target) {
 
 }  // namespace
 
-Qt::LayoutDirection ParagraphDirection(const QString& text) {
-    return text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+namespace {
+
+// The direction of the first letter with a strong one, if any.
+std::optional<Qt::LayoutDirection> FirstStrong(QStringView text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+            ++i;
+        }
+        switch (QChar::direction(c)) {
+        case QChar::DirL: return Qt::LeftToRight;
+        case QChar::DirR:
+        case QChar::DirAL: return Qt::RightToLeft;
+        default: break;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+Qt::LayoutDirection ParagraphDirection(const QString& text, qsizetype at, const QString& composed) {
+    if (composed.isEmpty()) return text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+    const QStringView all(text);
+    at = std::clamp<qsizetype>(at, 0, text.size());
+    if (const auto before = FirstStrong(all.left(at))) return *before;
+    if (const auto inside = FirstStrong(composed)) return *inside;
+    return FirstStrong(all.mid(at)).value_or(Qt::LeftToRight);
 }
 
 TextPiece::TextPiece(const QString& text, qsizetype start, qsizetype end, const QFont& font,
@@ -184,7 +212,7 @@ TextScroll ScrollShortText(const QString& text, const QFont& font, int width, qs
     int scrolled = h;
     if (widthUsed <= width) {
         // A right-to-left text that fits is right-aligned.
-        scrolled = text.isEmpty() || direction == Qt::LeftToRight ? 0 : widthUsed - width + 1;
+        scrolled = text.isEmpty() || !text.isRightToLeft() ? 0 : widthUsed - width + 1;
     } else if (caretX - h >= width) {
         scrolled = caretX - width + 1;
     } else if (caretX - h < 0 && h < widthUsed) {

@@ -26,8 +26,9 @@ struct TextScroll {
 inline constexpr qsizetype ShortText = 256;
 
 // The direction the toolkit's field gives a text's paragraph: that of its
-// first letter with a strong direction, left to right when it has none.
-Qt::LayoutDirection ParagraphDirection(const QString& text);
+// first letter with a strong direction, left to right when it has none; with
+// `composed` shown at `at`, of the text with it.
+Qt::LayoutDirection ParagraphDirection(const QString& text, qsizetype at = 0, const QString& composed = QString());
 
 // A piece of the text, from `start` to `start + layout.text().size()`, laid
 // out as one line, with its x coordinates relative to the piece's start.
@@ -67,8 +68,9 @@ private:
 // to it. Like the toolkit's field, it counts advances only, not the glyphs'
 // overhangs.
 // A short text (with what is being composed, whose caret `composedCaret`
-// is the one to keep in view) follows the toolkit's rules exactly, in its
-// paragraph's `direction`: a right-to-left text that fits is right-aligned.
+// is the one to keep in view) follows the toolkit's rules exactly, laid out
+// in `direction`: a text whose own direction is right-to-left is
+// right-aligned when it fits.
 TextScroll KeepCaretVisible(const QString& text, const QFont& font, qreal width, qsizetype caret, TextScroll scroll,
                             Qt::LayoutDirection direction = Qt::LeftToRight, const QString& composed = QString(),
                             int composedCaret = 0);
