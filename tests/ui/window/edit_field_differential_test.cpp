@@ -58,12 +58,15 @@ const QStringList Pieces{
 };
 
 const QStringList Keys{
-    QStringLiteral("Left"),         QStringLiteral("Right"),         QStringLiteral("Home"),
-    QStringLiteral("End"),          QStringLiteral("Shift+Left"),    QStringLiteral("Shift+Right"),
-    QStringLiteral("Shift+Home"),   QStringLiteral("Shift+End"),     QStringLiteral("Ctrl+Left"),
-    QStringLiteral("Ctrl+Right"),   QStringLiteral("Backspace"),     QStringLiteral("Delete"),
-    QStringLiteral("Ctrl+Backspace"), QStringLiteral("Ctrl+Delete"), QStringLiteral("Ctrl+Z"),
-    QStringLiteral("Ctrl+Shift+Z"), QStringLiteral("Ctrl+A"),        QStringLiteral("Ctrl+X"),
+    QStringLiteral("Left"),           QStringLiteral("Right"),
+    QStringLiteral("Home"),           QStringLiteral("End"),
+    QStringLiteral("Shift+Left"),     QStringLiteral("Shift+Right"),
+    QStringLiteral("Shift+Home"),     QStringLiteral("Shift+End"),
+    QStringLiteral("Ctrl+Left"),      QStringLiteral("Ctrl+Right"),
+    QStringLiteral("Backspace"),      QStringLiteral("Delete"),
+    QStringLiteral("Ctrl+Backspace"), QStringLiteral("Ctrl+Delete"),
+    QStringLiteral("Ctrl+Z"),         QStringLiteral("Ctrl+Shift+Z"),
+    QStringLiteral("Ctrl+A"),         QStringLiteral("Ctrl+X"),
 };
 
 bool RightToLeftLetters(const QString& text) {
@@ -109,14 +112,10 @@ public:
         switch (Below(10)) {
         case 0:
         case 1:
-        case 2:
-            return {QStringLiteral("key ") + Keys.at(Below(static_cast<int>(Keys.size())))};
-        case 3:
-            return {QStringLiteral("type ") + Text(1 + Below(2))};
-        case 4:
-            return {QStringLiteral("paste ") + Text(1 + Below(12))};
-        case 5:
-            return {QStringLiteral("click %1").arg(Below(width))};
+        case 2: return {QStringLiteral("key ") + Keys.at(Below(static_cast<int>(Keys.size())))};
+        case 3: return {QStringLiteral("type ") + Text(1 + Below(2))};
+        case 4: return {QStringLiteral("paste ") + Text(1 + Below(12))};
+        case 5: return {QStringLiteral("click %1").arg(Below(width))};
         case 6: {
             // A drag starting in a selection would drag the text out.
             QStringList steps;
@@ -133,10 +132,8 @@ public:
                     QStringLiteral("compose %1 %2").arg(more).arg(Below(static_cast<int>(more.size()) + 1)),
                     QStringLiteral("commit ") + more};
         }
-        case 8:
-            return {QStringLiteral("key Ctrl+Z")};
-        default:
-            return {QStringLiteral("key ") + (Below(2) == 0 ? QStringLiteral("Home") : QStringLiteral("End"))};
+        case 8: return {QStringLiteral("key Ctrl+Z")};
+        default: return {QStringLiteral("key ") + (Below(2) == 0 ? QStringLiteral("Home") : QStringLiteral("End"))};
         }
     }
 
@@ -249,7 +246,7 @@ private slots:
         QStringList failures;
         qsizetype failed = 0;
         for (std::uint64_t sequence = 0; sequence < sequences; ++sequence) {
-                // Mostly texts that fit or scroll a little, some of up to about
+            // Mostly texts that fit or scroll a little, some of up to about
             // a hundred characters.
             const bool longText = generator.Below(8) == 0;
             generator.leftToRight = generator.Below(2) == 0;

@@ -19,6 +19,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextCharFormat>
@@ -254,6 +255,10 @@ private slots:
             StyleLikeEdit1(*edit);
             Prepare(*edit, QStringLiteral("1234"), 2, 0);
         }
+        // No blink: the caret shows whenever it is asked for.
+        const int flashTime = QApplication::cursorFlashTime();
+        QApplication::setCursorFlashTime(0);
+        const auto restore = qScopeGuard([flashTime] { QApplication::setCursorFlashTime(flashTime); });
         focused.show();
         QVERIFY(QTest::qWaitForWindowActive(&focused));
         QVERIFY(focused.hasFocus());
@@ -302,13 +307,13 @@ private slots:
         field.setReadOnly(true);
         const int flashTime = QApplication::cursorFlashTime();
         QApplication::setCursorFlashTime(100);
+        const auto restore = qScopeGuard([flashTime] { QApplication::setCursorFlashTime(flashTime); });
         field.show();
         QVERIFY(QTest::qWaitForWindowActive(&field));
         QVERIFY(field.hasFocus());
         QTest::qWait(50);
         PaintCounter paints(&field);
         QTest::qWait(400);
-        QApplication::setCursorFlashTime(flashTime);
         QCOMPARE(paints.count, 0);
     }
 
