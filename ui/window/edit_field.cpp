@@ -72,6 +72,11 @@ Qt::LayoutDirection TEdit::LayoutDirection() const {
 
 void TEdit::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange) Remeasure();
+    // A field made read-only stops blinking, and one made editable starts.
+    if (event->type() == QEvent::ReadOnlyChange) {
+        RestartBlink();
+        update();
+    }
     QLineEdit::changeEvent(event);
 }
 

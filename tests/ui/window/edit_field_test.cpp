@@ -299,18 +299,27 @@ private slots:
     }
 
     // A read-only field with the focus draws no caret, so nothing repaints it
-    // while it is idle.
+    // while it is idle, whether it was read-only before it took the focus
+    // or became so with it.
+    void readOnlyFieldDoesNotRepaintToBlink_data() {
+        QTest::addColumn<bool>("beforeFocus");
+        QTest::newRow("read-only, then focused") << true;
+        QTest::newRow("focused, then read-only") << false;
+    }
+
     void readOnlyFieldDoesNotRepaintToBlink() {
+        QFETCH(bool, beforeFocus);
         TEdit field;
         StyleLikeEdit1(field);
         field.setText(QStringLiteral("1234"));
-        field.setReadOnly(true);
+        field.setReadOnly(beforeFocus);
         const int flashTime = QApplication::cursorFlashTime();
         QApplication::setCursorFlashTime(100);
         const auto restore = qScopeGuard([flashTime] { QApplication::setCursorFlashTime(flashTime); });
         field.show();
         QVERIFY(QTest::qWaitForWindowActive(&field));
         QVERIFY(field.hasFocus());
+        field.setReadOnly(true);
         QTest::qWait(50);
         PaintCounter paints(&field);
         QTest::qWait(400);
