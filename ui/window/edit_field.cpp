@@ -15,6 +15,7 @@
 #include <QStyleOptionFrame>
 #include <QTextCharFormat>
 
+#include "ui/window/edit_field_accessibility.h"
 #include "ui/window/insertion_guard.h"
 
 namespace trelisca {
@@ -32,6 +33,7 @@ bool IsLineControl(const QObject* object) {
 
 TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {
     new TInsertionGuard(*this);
+    InstallEditFieldAccessibility();
     // The toolkit's field blinks its caret from its line control, measuring
     // the whole text each time; the field blinks its own caret instead.
     for (QObject* child : children()) {
@@ -41,7 +43,11 @@ TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {
         RestartBlink();
         update();
     };
-    connect(this, &QLineEdit::textChanged, this, changed);
+    Remeasure();
+    connect(this, &QLineEdit::textChanged, this, [this, changed] {
+        Remeasure();
+        changed();
+    });
     connect(this, &QLineEdit::cursorPositionChanged, this, changed);
     connect(this, &QLineEdit::selectionChanged, this, changed);
 }
@@ -51,31 +57,69 @@ bool TEdit::eventFilter(QObject* watched, QEvent* event) {
     return QLineEdit::eventFilter(watched, event);
 }
 
+void TEdit::Remeasure() {
+    metrics_ = MeasureLine(text() + composed_, font());
+    direction_ = ParagraphDirection(text());
+}
+
+Qt::LayoutDirection TEdit::LayoutDirection() const {
+    return composed_.isEmpty() ? direction_ : ParagraphDirection(text(), cursorPosition(), composed_);
+}
+
+void TEdit::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange) Remeasure();
+    // A field made read-only stops blinking, and one made editable starts.
+    if (event->type() == QEvent::ReadOnlyChange) {
+        RestartBlink();
+        update();
+    }
+    QLineEdit::changeEvent(event);
+}
+
 QRect TEdit::LineRect() const {
     QStyleOptionFrame panel;
     initStyleOption(&panel);
     const QRect r = style()->subElementRect(QStyle::SE_LineEditContents, &panel, this).marginsRemoved(textMargins());
-    const QFontMetrics metrics = fontMetrics();
-    int top = r.y() + (r.height() - metrics.height() + 1) / 2;
+    // The line is as tall as the text's ink where that is taller than the
+    // font, as in the toolkit's field.
+    const int height = std::max(metrics_.inkHeight, fontMetrics().height());
+    int top = r.y() + (r.height() - height + 1) / 2;
     if (alignment() & Qt::AlignTop) top = r.y() + VerticalMargin;
-    if (alignment() & Qt::AlignBottom) top = r.y() + r.height() - metrics.height() - VerticalMargin;
-    return {r.x() + HorizontalMargin, top, r.width() - 2 * HorizontalMargin, metrics.height()};
+    if (alignment() & Qt::AlignBottom) top = r.y() + r.height() - height - VerticalMargin;
+    return {r.x() + HorizontalMargin, top, r.width() - 2 * HorizontalMargin, height};
 }
 
 qreal TEdit::TextLeft(const TextPiece& piece) const {
+    if (scroll_.whole) return LineRect().x() - scroll_.offset;
     return LineRect().x() - (piece.X(scroll_.origin) + scroll_.offset);
 }
 
-void TEdit::Rescroll() {
-    const QFontMetrics metrics = fontMetrics();
-    const int leftBearing = std::max(0, -metrics.minLeftBearing());
-    const int rightBearing = std::max(0, -metrics.minRightBearing());
-    scroll_ =
-        KeepCaretVisible(text(), font(), LineRect().width(), leftBearing, rightBearing, cursorPosition(), scroll_);
+qreal TEdit::TextTop(const TextPiece& piece) const {
+    const qreal baseline = LineRect().y() - (std::round(metrics_.ascent) - fontMetrics().ascent()) + metrics_.ascent;
+    return baseline - piece.Line().ascent();
+}
+
+TextPiece TEdit::ComposingPiece() const {
+    return VisiblePieceComposing(text(), font(), LineRect().width(), scroll_, cursorPosition(), composed_,
+                                 composedFormats_, LayoutDirection());
+}
+
+int TEdit::CaretInLayout(TextPiece& piece) const {
+    return static_cast<int>(cursorPosition() - piece.Start()) +
+           (piece.Layout().preeditAreaText().isEmpty() ? 0 : composedCaret_);
+}
+
+void TEdit::Rescroll() const {
+    scroll_ = KeepCaretVisible(text(), font(), LineRect().width(), cursorPosition(), scroll_, LayoutDirection(),
+                               composed_, composedCaret_);
 }
 
 bool TEdit::CaretShown() const {
-    return hasFocus() && caretOn_ && !isReadOnly() &&
+    if (isReadOnly() || composedCaretHidden_) return false;
+    // The toolkit's field shows the drop position with its blink's state,
+    // which is "on" once the field has had the focus.
+    if (dropCaret_) return caretOn_;
+    return hasFocus() && caretOn_ &&
            (!hasSelectedText() || style()->styleHint(QStyle::SH_BlinkCursorWhenTextSelected, nullptr, this));
 }
 
@@ -93,16 +137,13 @@ void TEdit::paintEvent(QPaintEvent* event) {
         style()->subElementRect(QStyle::SE_LineEditContents, &panel, this).marginsRemoved(textMargins());
     painter.setClipRect(contents);
     Rescroll();
-    const QRect line = LineRect();
-    TextPiece piece =
-        VisiblePieceComposing(text(), font(), line.width(), scroll_, cursorPosition(), composed_, composedFormats_);
+    TextPiece piece = ComposingPiece();
     // Past the caret, the layout's positions count the composed text too.
     const qsizetype composing = piece.Layout().preeditAreaText().size();
     const auto inLayout = [&](qsizetype position) {
         return position - piece.Start() + (position > cursorPosition() ? composing : 0);
     };
-    const QFontMetrics metrics = fontMetrics();
-    const QPointF topLeft(TextLeft(piece), line.y() - (std::round(piece.Line().ascent()) - metrics.ascent()));
+    const QPointF topLeft(TextLeft(piece), TextTop(piece));
 
     const QPalette& pal = palette();
     painter.setPen(pal.text().color());
@@ -121,24 +162,47 @@ void TEdit::paintEvent(QPaintEvent* event) {
     }
     piece.Layout().draw(&painter, topLeft, selections, contents);
     if (CaretShown() && cursorPosition() >= piece.Start() && cursorPosition() <= piece.End()) {
-        const qsizetype caret = inLayout(cursorPosition()) + (composing ? composedCaret_ : 0);
-        piece.Layout().drawCursor(&painter, topLeft, static_cast<int>(caret),
+        piece.Layout().drawCursor(&painter, topLeft, CaretInLayout(piece),
                                   style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, this));
     }
 }
 
 qsizetype TEdit::PositionAt(QPoint point) const {
+    // The place in what is drawn, the text being composed included; a place
+    // inside that text is the caret's, one past it that far into the text.
+    TextPiece piece = ComposingPiece();
+    qsizetype position = piece.PositionAt(point.x() - TextLeft(piece));
+    const qsizetype composing = piece.Layout().preeditAreaText().size();
+    if (composing > 0 && position > cursorPosition())
+        position = std::max<qsizetype>(cursorPosition(), position - composing);
+    return std::clamp<qsizetype>(position, 0, text().size());
+}
+
+QRect TEdit::CharacterRect(qsizetype offset) const {
+    if (offset < 0 || offset >= text().size()) return {};
     const QRect line = LineRect();
-    const TextPiece piece = VisiblePiece(text(), font(), line.width(), scroll_);
-    return std::clamp<qsizetype>(piece.PositionAt(point.x() - TextLeft(piece)), 0, text().size());
+    const TextPiece piece = PieceReaching(text(), font(), line.width(), scroll_, offset, LayoutDirection());
+    if (offset < piece.Start() || offset >= piece.End()) return {};
+    const qreal left = TextLeft(piece);
+    const qreal from = left + piece.X(offset);
+    const qreal to = left + piece.X(offset + 1);
+    const int x = static_cast<int>(std::round(std::min(from, to)));
+    const int width = static_cast<int>(std::round(std::max(from, to))) - x;
+    return {x, line.y(), width, line.height()};
 }
 
 QRect TEdit::CaretRect() const {
-    const QRect line = LineRect();
-    const TextPiece piece = VisiblePiece(text(), font(), line.width(), scroll_);
-    const int x = static_cast<int>(std::round(TextLeft(piece) + piece.X(cursorPosition())));
+    // The toolkit's rectangle: some pixels either side of the caret, from
+    // the top of the text to one row below its line, which covers the caret
+    // at every size of font. Input methods ask before the field repaints.
+    Rescroll();
+    TextPiece piece = ComposingPiece();
+    const qreal caretX = piece.Line().cursorToX(CaretInLayout(piece));
+    const int x = static_cast<int>(std::round(TextLeft(piece) + caretX));
+    const int y = static_cast<int>(std::round(TextTop(piece) + piece.Line().ascent() - metrics_.ascent));
     const int width = style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, this);
-    return {x - width, line.y(), 2 * width + 1, line.height()};
+    const int height = static_cast<int>(std::ceil(metrics_.ascent + metrics_.descent)) + 1;
+    return {x - 5, y, width + 9, height};
 }
 
 QVariant TEdit::inputMethodQuery(Qt::InputMethodQuery query) const {
@@ -149,7 +213,8 @@ QVariant TEdit::inputMethodQuery(Qt::InputMethodQuery query) const {
 void TEdit::RestartBlink() {
     caretOn_ = true;
     const int flashTime = QGuiApplication::styleHints()->cursorFlashTime();
-    if (hasFocus() && flashTime >= 2) {
+    // A read-only field draws no caret, so it has nothing to blink.
+    if (hasFocus() && !isReadOnly() && flashTime >= 2) {
         blink_.start(flashTime / 2, this);
     } else {
         blink_.stop();
@@ -158,7 +223,7 @@ void TEdit::RestartBlink() {
 
 void TEdit::StopBlink() {
     blink_.stop();
-    caretOn_ = false;
+    caretOn_ = true;
 }
 
 void TEdit::focusInEvent(QFocusEvent* event) {
@@ -190,7 +255,10 @@ void TEdit::ExtendSelectionTo(qsizetype position) {
                                                                     : selectionStart();
     if (position == anchor) {
         setCursorPosition(static_cast<int>(position));
-    } else {
+    } else if (position != cursorPosition()) {
+        // Moving the caret first ends the undo step being typed, as the
+        // toolkit's field does whenever a selection moves the caret.
+        setCursorPosition(static_cast<int>(position));
         setSelection(static_cast<int>(anchor), static_cast<int>(position - anchor));
     }
 }
@@ -214,12 +282,24 @@ void TEdit::mousePressEvent(QMouseEvent* event) {
         setCursorPosition(static_cast<int>(position));
     }
     selecting_ = event->button() == Qt::LeftButton;
+    pressPoint_ = point;
     event->accept();
 }
 
 void TEdit::mouseMoveEvent(QMouseEvent* event) {
     if (selecting_ && (event->buttons() & Qt::LeftButton)) {
-        ExtendSelectionTo(PositionAt(event->position().toPoint()));
+        // Dragged well below the press, the selection runs to the end; well
+        // above it, to the start (mirrored in a right-to-left window).
+        const int threshold = QGuiApplication::styleHints()->mouseQuickSelectionThreshold();
+        const QPoint point = event->position().toPoint();
+        const bool toEnd = threshold > 0 && point.y() > pressPoint_.y() + threshold;
+        const bool toStart = threshold > 0 && point.y() + threshold < pressPoint_.y();
+        const bool mirrored = layoutDirection() == Qt::RightToLeft;
+        if (toEnd || toStart) {
+            ExtendSelectionTo(toEnd != mirrored ? text().size() : 0);
+        } else {
+            ExtendSelectionTo(PositionAt(point));
+        }
     }
     event->accept();
 }
@@ -268,10 +348,20 @@ void TEdit::dragMoveEvent(QDragMoveEvent* event) {
         return;
     }
     setCursorPosition(static_cast<int>(PositionAt(event->position().toPoint())));
+    dropCaret_ = true;
     event->acceptProposedAction();
+    update();
+}
+
+void TEdit::dragLeaveEvent(QDragLeaveEvent*) {
+    if (dropCaret_) {
+        dropCaret_ = false;
+        update();
+    }
 }
 
 void TEdit::dropEvent(QDropEvent* event) {
+    dropCaret_ = false;
     const QString dropped = event->mimeData()->text();
     if (dropped.isNull() || isReadOnly()) {
         event->ignore();
@@ -288,9 +378,12 @@ void TEdit::inputMethodEvent(QInputMethodEvent* event) {
     composed_ = event->preeditString();
     composedCaret_ = static_cast<int>(composed_.size());
     composedFormats_.clear();
+    composedCaretHidden_ = false;
+    Remeasure();
     for (const QInputMethodEvent::Attribute& attribute : event->attributes()) {
         if (attribute.type == QInputMethodEvent::Cursor) {
             composedCaret_ = attribute.start;
+            composedCaretHidden_ = attribute.length == 0;
         } else if (attribute.type == QInputMethodEvent::TextFormat) {
             const QTextCharFormat format = attribute.value.value<QTextFormat>().toCharFormat();
             if (format.isValid()) composedFormats_.append({attribute.start, attribute.length, format});
