@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include <QApplication>
 #include <QClipboard>
 #include <QFocusEvent>
+#include <QFontMetricsF>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -58,8 +60,15 @@ bool TEdit::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TEdit::Remeasure() {
-    metrics_ = MeasureLine(text() + composed_, font());
     direction_ = ParagraphDirection(text());
+    // Called from the toolkit's signals, which no exception may cross: with no
+    // memory to measure the text, the line takes the font's own measure.
+    try {
+        metrics_ = MeasureLine(text() + composed_, font());
+    } catch (const std::bad_alloc&) {
+        const QFontMetricsF fontMeasure(font());
+        metrics_ = {fontMeasure.ascent(), fontMeasure.descent(), 0};
+    }
 }
 
 Qt::LayoutDirection TEdit::LayoutDirection() const {

@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <unordered_set>
 
 #include <QFontMetrics>
-#include <QSet>
+#include <QHashFunctions>
 #include <QTextOption>
 
 namespace trelisca {
@@ -147,7 +148,10 @@ void MeasureInto(const QString& piece, const QFont& font, LineMetrics& metrics) 
 
 LineMetrics MeasureLine(const QString& text, const QFont& font) {
     LineMetrics metrics;
-    QSet<QStringView> measured;
+    // The standard set, not the toolkit's: its insertion ends the process
+    // where memory runs out, and this one reports it as an exception.
+    const auto hash = [](QStringView piece) { return static_cast<std::size_t>(qHash(piece)); };
+    std::unordered_set<QStringView, decltype(hash)> measured(0, hash);
     for (qsizetype start = 0; start < text.size() || start == 0; start += MeasuredPiece) {
         const QStringView piece = QStringView(text).mid(start, MeasuredPiece);
         if (measured.contains(piece)) continue;
