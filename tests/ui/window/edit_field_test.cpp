@@ -2,15 +2,11 @@
 // caret positions under the mouse for texts that fit, scroll or run to ten
 // megabytes; and a paste beyond the memory the program can get, in a child
 // process under an address-space limit.
-#include <sys/resource.h>
-
-#include <cstdint>
 #include <limits>
 
 #include <QAccessible>
 #include <QClipboard>
 #include <QContextMenuEvent>
-#include <QFile>
 #include <QFontInfo>
 #include <QInputMethodEvent>
 #include <QLineEdit>
@@ -26,6 +22,7 @@
 #include <QTimer>
 
 #include "tests/ui/frame/frame_test_main.h"
+#include "tests/ui/window/address_space_limit.h"
 #include "tests/ui/window/field_steps.h"
 #include "tests/ui/window/form_test_support.h"
 #include "ui/window/edit_field.h"
@@ -79,33 +76,6 @@ protected:
         if (event->type() == QEvent::Paint) ++count;
         return false;
     }
-};
-
-// Lowers the soft address-space limit to `room` bytes above what the process
-// uses now, and restores it when it leaves scope.
-class AddressSpaceLimit {
-public:
-    explicit AddressSpaceLimit(std::uint64_t room) {
-        getrlimit(RLIMIT_AS, &saved_);
-        rlimit lowered = saved_;
-        lowered.rlim_cur = static_cast<rlim_t>(VirtualSize() + room);
-        setrlimit(RLIMIT_AS, &lowered);
-    }
-    ~AddressSpaceLimit() { setrlimit(RLIMIT_AS, &saved_); }
-    AddressSpaceLimit(const AddressSpaceLimit&) = delete;
-    AddressSpaceLimit& operator=(const AddressSpaceLimit&) = delete;
-
-private:
-    static std::uint64_t VirtualSize() {
-        QFile status(QStringLiteral("/proc/self/status"));
-        if (!status.open(QIODevice::ReadOnly)) return 0;
-        for (const QByteArray& line : status.readAll().split('\n')) {
-            if (line.startsWith("VmSize:")) return line.mid(7).trimmed().split(' ').first().toULongLong() * 1024;
-        }
-        return 0;
-    }
-
-    rlimit saved_{};
 };
 
 }  // namespace
