@@ -17,33 +17,20 @@ import re
 import signal
 import subprocess
 import sys
-import time
 
 import pyatspi
 from gi.repository import GLib
 
+import e2e_waiting
+from e2e_waiting import WAIT, Failure, check, failures, finish, wake_on_accessibility_events
 from wayland_input import WaylandInput
 
 PROGRAM, ARTIFACTS = sys.argv[1:3]
-WAIT = float(os.environ.get("TRELISCA_E2E_WAIT", "60"))
 TITLE = "trelisca"  # the application title: the box's caption
 CAPTION = "Trelisca"  # the main window's caption
 APP_ID = "org.trelisca.Trelisca"
 SCREEN = (1280, 1024)  # the output of wayland_session.sh
 CURSOR_FIX = "the pixmap cursors (ui/window/cursors.cpp, made from ARGB images)"
-
-
-class Failure(Exception):
-    pass
-
-
-failures = []
-
-
-def check(condition, what, seen=None):
-    if not condition:
-        raise Failure(what + ("" if seen is None else "; saw %r" % (seen,)))
-    print("ok:", what, flush=True)
 
 
 def step(name, action):
@@ -59,50 +46,14 @@ def step(name, action):
 
 # ---- waiting -----------------------------------------------------------------
 
-CONTEXT = GLib.MainContext.default()
-wakeups = [0]
-
-
-def wake(*_):
-    wakeups[0] += 1
-
-
-pyatspi.Registry.registerEventListener(
-    wake, "object:text-changed", "object:state-changed", "object:children-changed", "window", "focus")
-
-
-def pump(seconds):
-    """Returns after the next accessibility event, or after `seconds`."""
-    timed_out = [False]
-
-    def on_timeout():
-        timed_out[0] = True
-        return False
-
-    source = GLib.timeout_add(int(seconds * 1000), on_timeout)
-    before = wakeups[0]
-    while not timed_out[0] and wakeups[0] == before:
-        CONTEXT.iteration(True)
-    if not timed_out[0]:
-        GLib.source_remove(source)
+wake_on_accessibility_events(
+    "object:text-changed", "object:state-changed", "object:children-changed", "window", "focus")
 
 
 def wait_for(what, observe, accept=bool):
     """Observes until accept(observed) holds; returns the observed value. The
     log and the compositor send no events, so a short tick looks again."""
-    deadline = time.monotonic() + WAIT
-    seen, error = None, None
-    while True:
-        try:
-            seen, error = observe(), None
-            if accept(seen):
-                return seen
-        except Exception as caught:  # the accessibility tree may be in flux
-            error = caught
-        if time.monotonic() >= deadline:
-            raise Failure("waited %.0f s for %s; last saw %r%s"
-                          % (WAIT, what, seen, " (%s: %s)" % (type(error).__name__, error) if error else ""))
-        pump(0.1)
+    return e2e_waiting.wait_for(what, observe, accept, tick=0.1)
 
 
 # ---- the compositor's side -----------------------------------------------------
@@ -411,12 +362,7 @@ def main():
     step("first run", lambda: first_run(keyboard))
     keyboard.close()
     step("compositor's death", compositor_death)
-    if failures:
-        print("\n%d check(s) failed:" % len(failures), file=sys.stderr)
-        for failure in failures:
-            print("  -", failure, file=sys.stderr)
-        sys.exit(1)
-    print("all checks passed", flush=True)
+    finish()
 
 
 if __name__ == "__main__":

@@ -15,14 +15,14 @@ import ctypes
 import os
 import subprocess
 import sys
-import time
 import traceback
 
 import pyatspi
 from gi.repository import GLib
 
+from e2e_waiting import WAIT, Failure, check, failures, finish, wait_for, wake, wake_on_accessibility_events
+
 PROGRAM, EXPECTED_TOOL, ARTIFACTS = sys.argv[1:4]
-WAIT = float(os.environ.get("TRELISCA_E2E_WAIT", "60"))
 TITLE = "trelisca"
 CAPTION = "Trelisca"
 OUTER_GEOMETRY = (288, 94, 682, 358)
@@ -30,64 +30,7 @@ SCREEN = (0, 0, 1280, 1024)  # the virtual screen of run_e2e.sh, no panels
 LONG_INPUT = "9" * 4065  # its message is 4096 characters long
 
 
-class Failure(Exception):
-    pass
-
-
-failures = []
-
-
-def check(condition, what, seen=None):
-    if not condition:
-        raise Failure(what + ("" if seen is None else "; saw %r" % (seen,)))
-    print("ok:", what, flush=True)
-
-
 # ---- waiting on events -----------------------------------------------------
-
-CONTEXT = GLib.MainContext.default()
-wakeups = [0]
-
-
-def wake(*_):
-    wakeups[0] += 1
-    return True  # keep a watch installed
-
-
-def pump(seconds):
-    """Returns after the next event of interest, or after `seconds`."""
-    timed_out = [False]
-
-    def on_timeout():
-        timed_out[0] = True
-        return False
-
-    source = GLib.timeout_add(int(seconds * 1000), on_timeout)
-    before = wakeups[0]
-    while not timed_out[0] and wakeups[0] == before:
-        CONTEXT.iteration(True)
-    if not timed_out[0]:
-        GLib.source_remove(source)
-
-
-def wait_for(what, observe, accept=bool, timeout=None):
-    """Observes until accept(observed) holds; returns the observed value."""
-    limit = WAIT if timeout is None else timeout
-    deadline = time.monotonic() + limit
-    seen, error = None, None
-    while True:
-        try:
-            seen, error = observe(), None
-            if accept(seen):
-                return seen
-        except Exception as caught:  # the accessibility tree may be in flux
-            error = caught
-        remaining = deadline - time.monotonic()
-        if remaining <= 0:
-            raise Failure("waited %.0f s for %s; last saw %r%s"
-                          % (limit, what, seen, " (%s: %s)" % (type(error).__name__, error) if error else ""))
-        pump(min(0.5, remaining))
-
 
 spies = []
 
@@ -118,8 +61,8 @@ def stop_spies():
     spies.clear()
 
 
-pyatspi.Registry.registerEventListener(
-    wake, "object:text-changed", "object:state-changed", "object:children-changed",
+wake_on_accessibility_events(
+    "object:text-changed", "object:state-changed", "object:children-changed",
     "object:property-change", "window", "focus")
 spy_on("-root", "_NET_CLIENT_LIST", "_NET_ACTIVE_WINDOW")
 
@@ -612,12 +555,7 @@ def main():
             session.end()
     exit_checks()
     stop_spies()
-    if failures:
-        print("\n%d check(s) failed:" % len(failures), file=sys.stderr)
-        for failure in failures:
-            print("  -", failure, file=sys.stderr)
-        sys.exit(1)
-    print("all checks passed", flush=True)
+    finish()
 
 
 if __name__ == "__main__":

@@ -15,6 +15,7 @@ mkdir -p "$artifacts"
 rm -f "$artifacts"/*.png "$artifacts"/*.log
 
 # Every process started inside dies with the session or with its display.
-# Debian's own python3, which has pyatspi, whatever else comes first on PATH.
+# Debian's own python3, which has pyatspi, whatever else comes first on PATH;
+# -B: the shared module it imports leaves no bytecode in the source tree.
 timeout --kill-after=5 540 "$here/x_session.sh" --window-manager --accessibility --screen 1280x1024 \
-    --logs "$artifacts" -- /usr/bin/python3 "$here/drive_window.py" "$program" "$expected_tool" "$artifacts"
+    --logs "$artifacts" -- /usr/bin/python3 -B "$here/drive_window.py" "$program" "$expected_tool" "$artifacts"

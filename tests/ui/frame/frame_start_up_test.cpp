@@ -193,6 +193,16 @@ pid_t ChildProcessOf(pid_t parent) {
     return 0;
 }
 
+// Waits up to `milliseconds` for the child to end, kills it otherwise.
+bool EndsWithin(QProcess& child, int milliseconds) {
+    const bool ended = child.waitForFinished(milliseconds);
+    if (!ended) {
+        child.kill();
+        child.waitForFinished(5000);
+    }
+    return ended;
+}
+
 // Runs the child in report mode with `arguments` after the mode and returns
 // its report line, empty when it did not end well within ten seconds.
 QString ChildReport(const QStringList& arguments, const QString& program = ChildPath()) {
@@ -205,11 +215,7 @@ QString ChildReport(const QStringList& arguments, const QString& program = Child
 #endif
     });
     child.start(program, QStringList{QStringLiteral("report")} + arguments);
-    if (!child.waitForFinished(10000)) {
-        child.kill();
-        child.waitForFinished(5000);
-        return {};
-    }
+    if (!EndsWithin(child, 10000)) return {};
     if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) return {};
     return QString::fromUtf8(child.readAllStandardOutput());
 }
@@ -226,25 +232,10 @@ void BlockInChild(QProcess& child, bool ignoreHangUp = false) {
     });
 }
 
-// Waits up to `milliseconds` for the child to end, kills it otherwise.
-bool EndsWithin(QProcess& child, int milliseconds) {
-    const bool ended = child.waitForFinished(milliseconds);
-    if (!ended) {
-        child.kill();
-        child.waitForFinished(5000);
-    }
-    return ended;
-}
-
 // Runs the child in quit mode and gives it `seconds` to end.
 bool ChildEndsWithin(QProcess& child, int seconds) {
     child.start(ChildPath(), {QStringLiteral("quit")});
-    const bool ended = child.waitForFinished(seconds * 1000);
-    if (!ended) {
-        child.kill();
-        child.waitForFinished(5000);
-    }
-    return ended;
+    return EndsWithin(child, seconds * 1000);
 }
 
 }  // namespace
@@ -365,12 +356,7 @@ private slots:
         QProcess child;
         QVERIFY2(StartChildUntil(child, mode, firstLine), "child did not start");
         ::kill(static_cast<pid_t>(child.processId()), signalNumber);
-        const bool ended = child.waitForFinished(mode == "hang" ? 1000 : 5000);
-        if (!ended) {
-            child.kill();
-            child.waitForFinished(5000);
-        }
-        QVERIFY2(ended, "a blocked program ignored the signal");
+        QVERIFY2(EndsWithin(child, mode == "hang" ? 1000 : 5000), "a blocked program ignored the signal");
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
         QCOMPARE(child.exitCode(), 0);
     }
@@ -721,12 +707,7 @@ private slots:
                                  QString::fromLatin1(running.mid(8))});
             QVERIFY(killer.waitForFinished(10000) && killer.exitCode() == 0);
         }
-        const bool ended = child.waitForFinished(10000);
-        if (!ended) {
-            child.kill();
-            child.waitForFinished(5000);
-        }
-        QVERIFY2(ended, "the program went on without its display");
+        QVERIFY2(EndsWithin(child, 10000), "the program went on without its display");
         const QString error = QString::fromLocal8Bit(child.readAllStandardError());
         QVERIFY2(child.exitStatus() == QProcess::NormalExit, qPrintable("ended by a signal; " + error));
         QCOMPARE(child.exitCode(), 1);

@@ -20,15 +20,14 @@
 #include <random>
 
 #include <QAccessible>
-#include <QPainter>
 #include <QPushButton>
 #include <QTest>
 #include <QTextBoundaryFinder>
 
 #include "tests/ui/frame/frame_test_main.h"
+#include "tests/ui/window/edit1_style.h"
 #include "tests/ui/window/field_steps.h"
 #include "ui/window/edit_field.h"
-#include "ui/window/form1_layout.h"
 
 namespace trelisca {
 
@@ -156,29 +155,6 @@ std::uint64_t EnvironmentNumber(const char* name, std::uint64_t fallback) {
     return ok ? value : fallback;
 }
 
-// Edit1's size and font, with whole-pixel advances: the field lays out only
-// the text near the view, so a long text's glyphs would otherwise sit at
-// another sub-pixel phase than in the toolkit's field.
-void StyleLikeEdit1(QLineEdit& field) {
-    QFont font(QString::fromLatin1(FormFontFamily));
-    font.setPixelSize(19);
-    font.setBold(true);
-    font.setHintingPreference(QFont::PreferFullHinting);
-    field.setFont(font);
-    QPalette palette = field.palette();
-    palette.setColor(QPalette::Text, Qt::blue);
-    field.setPalette(palette);
-    field.setMaxLength(std::numeric_limits<int>::max());
-    field.resize(105, 32);
-}
-
-QImage WithoutCaret(QLineEdit& field, const QRect& caret) {
-    QImage image = field.grab().toImage();
-    QPainter painter(&image);
-    painter.fillRect(caret, Qt::magenta);
-    return image;
-}
-
 // Where the two fields differ after a step, or an empty text.
 // `preedit` is the length of the text being composed.
 QString Difference(TEdit& field, QLineEdit& toolkit, int preedit) {
@@ -234,7 +210,7 @@ private slots:
         TEdit field(&window);
         QPushButton focused(&window);
         for (QLineEdit* edit : {static_cast<QLineEdit*>(&toolkit), static_cast<QLineEdit*>(&field)}) {
-            StyleLikeEdit1(*edit);
+            StyleLikeEdit1FullyHinted(*edit);
             edit->setFocusPolicy(Qt::NoFocus);
         }
         field.move(0, 40);

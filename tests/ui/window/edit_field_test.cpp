@@ -2,22 +2,15 @@
 // caret positions under the mouse for texts that fit, scroll or run to ten
 // megabytes; and a paste beyond the memory the program can get, in a child
 // process under an address-space limit.
-#include <sys/resource.h>
-
-#include <cstdint>
-#include <limits>
-
 #include <QAccessible>
 #include <QClipboard>
 #include <QContextMenuEvent>
-#include <QFile>
 #include <QFontInfo>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -26,6 +19,8 @@
 #include <QTimer>
 
 #include "tests/ui/frame/frame_test_main.h"
+#include "tests/ui/window/address_space_limit.h"
+#include "tests/ui/window/edit1_style.h"
 #include "tests/ui/window/field_steps.h"
 #include "tests/ui/window/form_test_support.h"
 #include "ui/window/edit_field.h"
@@ -34,19 +29,6 @@
 namespace trelisca {
 
 namespace {
-
-// Edit1's size and font.
-void StyleLikeEdit1(QLineEdit& field) {
-    QFont font(QString::fromLatin1(FormFontFamily));
-    font.setPixelSize(19);
-    font.setBold(true);
-    field.setFont(font);
-    QPalette palette = field.palette();
-    palette.setColor(QPalette::Text, Qt::blue);
-    field.setPalette(palette);
-    field.setMaxLength(std::numeric_limits<int>::max());
-    field.resize(105, 32);
-}
 
 // Sets text, caret and selection; a negative selection length selects
 // backwards from `caret`.
@@ -57,15 +39,6 @@ void Prepare(QLineEdit& field, const QString& text, int caret, int selection) {
     } else {
         field.setCursorPosition(caret);
     }
-}
-
-// What `field` draws, with the caret's rectangle blanked: a field without the
-// focus draws its caret or not as its last key and blink left it.
-QImage WithoutCaret(QLineEdit& field, const QRect& caret) {
-    QImage image = field.grab().toImage();
-    QPainter painter(&image);
-    painter.fillRect(caret, Qt::magenta);
-    return image;
 }
 
 // Counts the paint events a widget gets.
@@ -79,33 +52,6 @@ protected:
         if (event->type() == QEvent::Paint) ++count;
         return false;
     }
-};
-
-// Lowers the soft address-space limit to `room` bytes above what the process
-// uses now, and restores it when it leaves scope.
-class AddressSpaceLimit {
-public:
-    explicit AddressSpaceLimit(std::uint64_t room) {
-        getrlimit(RLIMIT_AS, &saved_);
-        rlimit lowered = saved_;
-        lowered.rlim_cur = static_cast<rlim_t>(VirtualSize() + room);
-        setrlimit(RLIMIT_AS, &lowered);
-    }
-    ~AddressSpaceLimit() { setrlimit(RLIMIT_AS, &saved_); }
-    AddressSpaceLimit(const AddressSpaceLimit&) = delete;
-    AddressSpaceLimit& operator=(const AddressSpaceLimit&) = delete;
-
-private:
-    static std::uint64_t VirtualSize() {
-        QFile status(QStringLiteral("/proc/self/status"));
-        if (!status.open(QIODevice::ReadOnly)) return 0;
-        for (const QByteArray& line : status.readAll().split('\n')) {
-            if (line.startsWith("VmSize:")) return line.mid(7).trimmed().split(' ').first().toULongLong() * 1024;
-        }
-        return 0;
-    }
-
-    rlimit saved_{};
 };
 
 }  // namespace
@@ -175,10 +121,7 @@ private slots:
         QLineEdit toolkit;
         TEdit field;
         for (QLineEdit* edit : {static_cast<QLineEdit*>(&toolkit), static_cast<QLineEdit*>(&field)}) {
-            StyleLikeEdit1(*edit);
-            QFont font = edit->font();
-            font.setHintingPreference(QFont::PreferFullHinting);
-            edit->setFont(font);
+            StyleLikeEdit1FullyHinted(*edit);
             Prepare(*edit, text, static_cast<int>(text.size()), 0);
         }
         QCOMPARE(field.grab().toImage(), toolkit.grab().toImage());
@@ -347,10 +290,7 @@ private slots:
         TEdit field;
         const int end = static_cast<int>(text.size());
         for (QLineEdit* edit : {static_cast<QLineEdit*>(&toolkit), static_cast<QLineEdit*>(&field)}) {
-            StyleLikeEdit1(*edit);
-            QFont font = edit->font();
-            font.setHintingPreference(QFont::PreferFullHinting);
-            edit->setFont(font);
+            StyleLikeEdit1FullyHinted(*edit);
             Prepare(*edit, text, end, 0);
             edit->grab();
         }
@@ -446,16 +386,10 @@ private slots:
         const QString end = QStringLiteral("12345");
         QLineEdit toolkit;
         TEdit field;
-        StyleLikeEdit1(toolkit);
-        StyleLikeEdit1(field);
         // Whole-pixel advances: with fractional ones a glyph ten million
-        // characters in sits at another sub-pixel phase than in a short text,
-        // and its anti-aliasing differs although its place does not.
-        for (QLineEdit* edit : {static_cast<QLineEdit*>(&toolkit), static_cast<QLineEdit*>(&field)}) {
-            QFont font = edit->font();
-            font.setHintingPreference(QFont::PreferFullHinting);
-            edit->setFont(font);
-        }
+        // characters in sits at another sub-pixel phase than in a short text.
+        StyleLikeEdit1FullyHinted(toolkit);
+        StyleLikeEdit1FullyHinted(field);
         const QString shortText = QString(200, u'0') + end;
         const QString longText = QString(10 * 1024 * 1024, u'0') + end;
         Prepare(toolkit, shortText, static_cast<int>(shortText.size()), 0);

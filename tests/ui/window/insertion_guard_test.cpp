@@ -3,8 +3,6 @@
 // memory." when memory cannot hold it, and changes nothing then; a paste or
 // drop reads its text once; a paste is one undo step, as the toolkit's is;
 // and a field takes at most MaxFieldLength characters.
-#include <sys/resource.h>
-
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -12,7 +10,6 @@
 
 #include <QClipboard>
 #include <QContextMenuEvent>
-#include <QFile>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -22,6 +19,7 @@
 #include <QTimer>
 
 #include "tests/ui/frame/frame_test_main.h"
+#include "tests/ui/window/address_space_limit.h"
 #include "tests/ui/window/form_test_support.h"
 #include "ui/window/edit_field.h"
 #include "ui/window/insertion_guard.h"
@@ -57,33 +55,6 @@ bool Shown(QLineEdit& field) {
     field.activateWindow();
     return QTest::qWaitForWindowExposed(&field);
 }
-
-// Lowers the soft address-space limit to `room` bytes above what the process
-// uses now, and restores it when it leaves scope.
-class AddressSpaceLimit {
-public:
-    explicit AddressSpaceLimit(std::uint64_t room) {
-        getrlimit(RLIMIT_AS, &saved_);
-        rlimit lowered = saved_;
-        lowered.rlim_cur = static_cast<rlim_t>(VirtualSize() + room);
-        setrlimit(RLIMIT_AS, &lowered);
-    }
-    ~AddressSpaceLimit() { setrlimit(RLIMIT_AS, &saved_); }
-    AddressSpaceLimit(const AddressSpaceLimit&) = delete;
-    AddressSpaceLimit& operator=(const AddressSpaceLimit&) = delete;
-
-private:
-    static std::uint64_t VirtualSize() {
-        QFile status(QStringLiteral("/proc/self/status"));
-        if (!status.open(QIODevice::ReadOnly)) return 0;
-        for (const QByteArray& line : status.readAll().split('\n')) {
-            if (line.startsWith("VmSize:")) return line.mid(7).trimmed().split(' ').first().toULongLong() * 1024;
-        }
-        return 0;
-    }
-
-    rlimit saved_{};
-};
 
 // Clipboard or drag data whose owner answers `first` to the first request
 // for its text and `later` to every one after: a foreign owner may do so.

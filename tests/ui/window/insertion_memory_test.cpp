@@ -14,8 +14,11 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
+
+#include "tests/temporary_root_test.h"
 
 namespace trelisca {
 namespace {
@@ -48,27 +51,14 @@ struct HeadroomCase {
     std::optional<std::uint64_t> headroom;
 };
 
-class MemoryHeadroomTest : public ::testing::Test {
+class MemoryHeadroomTest : public TemporaryRootTest {
 protected:
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "trelisca-memory-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
-    }
-    void TearDown() override { Clear(); }
-
+    // Empties the tree for the next case.
     void Clear() const {
         std::error_code ignored;
-        for (const auto& entry : std::filesystem::directory_iterator(root_, ignored))
+        for (const auto& entry : std::filesystem::directory_iterator(Root(), ignored))
             std::filesystem::remove_all(entry.path(), ignored);
     }
-    void Write(const std::filesystem::path& relative, const std::string& text) const {
-        const std::filesystem::path path = root_ / relative;
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream(path, std::ios::binary) << text;
-    }
-
-    std::filesystem::path root_;
 };
 
 TEST_F(MemoryHeadroomTest, TakesTheLeastRoomOfLimitsGroupsAndFreeMemory) {
@@ -125,7 +115,7 @@ TEST_F(MemoryHeadroomTest, TakesTheLeastRoomOfLimitsGroupsAndFreeMemory) {
     for (const HeadroomCase& c : cases) {
         Clear();
         for (const auto& [path, text] : c.files) Write(path, text);
-        EXPECT_EQ(MemoryHeadroom(root_), c.headroom) << c.name;
+        EXPECT_EQ(MemoryHeadroom(Root()), c.headroom) << c.name;
     }
 }
 
