@@ -132,6 +132,8 @@ bool TEdit::CaretShown() const {
            (!hasSelectedText() || style()->styleHint(QStyle::SH_BlinkCursorWhenTextSelected, nullptr, this));
 }
 
+// Re-implemented: the toolkit's paint lays out the whole text, with no way in
+// to draw only the visible piece.
 void TEdit::paintEvent(QPaintEvent* event) {
     if (echoMode() != QLineEdit::Normal) {
         QLineEdit::paintEvent(event);
@@ -176,6 +178,8 @@ void TEdit::paintEvent(QPaintEvent* event) {
     }
 }
 
+// Re-implemented: the toolkit's hit test (cursorPositionAt) is not virtual and
+// uses a scroll that only its own paint keeps.
 qsizetype TEdit::PositionAt(QPoint point) const {
     // The place in what is drawn, the text being composed included; a place
     // inside that text is the caret's, one past it that far into the text.
@@ -214,6 +218,7 @@ QRect TEdit::CaretRect() const {
     return {x - 5, y, width + 9, height};
 }
 
+// Extended: only the rectangles come from what is drawn.
 QVariant TEdit::inputMethodQuery(Qt::InputMethodQuery query) const {
     if (query == Qt::ImCursorRectangle || query == Qt::ImAnchorRectangle) return CaretRect();
     return QLineEdit::inputMethodQuery(query);
@@ -272,6 +277,8 @@ void TEdit::ExtendSelectionTo(qsizetype position) {
     }
 }
 
+// Re-implemented, as the mouse handlers below: the toolkit's place the caret
+// by its own hit test, which does not know this field's scroll.
 void TEdit::mousePressEvent(QMouseEvent* event) {
     const QPoint point = event->position().toPoint();
     if (event->button() == Qt::LeftButton && tripleClick_.isActive() &&
@@ -349,6 +356,7 @@ void TEdit::mouseDoubleClickEvent(QMouseEvent* event) {
     event->accept();
 }
 
+// Re-implemented for the drop position, placed by this field's hit test.
 void TEdit::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
 
 void TEdit::dragMoveEvent(QDragMoveEvent* event) {
