@@ -277,8 +277,8 @@ void TEdit::ExtendSelectionTo(qsizetype position) {
     }
 }
 
-// Re-implemented, as the mouse handlers below: the toolkit's place the caret
-// by its own hit test, which does not know this field's scroll.
+// Re-implemented, as the mouse handlers below: the toolkit's handlers place
+// the caret by their own hit test, which does not know this field's scroll.
 void TEdit::mousePressEvent(QMouseEvent* event) {
     const QPoint point = event->position().toPoint();
     if (event->button() == Qt::LeftButton && tripleClick_.isActive() &&
